@@ -1,0 +1,201 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/** The Pulsotrope plug-in processor: a stereo echo whose delay times follow the onsets
+    of the incoming audio (main input, sidechain or MIDI notes).
+
+    The format clients create one per plug-in instance. The audio thread only runs
+    processBlock(); everything it shares with the editor is atomic.
+*/
+class PulsotropeProcessor : public juce::AudioProcessor,
+                            public juce::ChangeBroadcaster
+{
+public:
+    PulsotropeProcessor();
+    ~PulsotropeProcessor() override;
+
+    //==============================================================================
+    // Host contract
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // Parameters
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    static constexpr int ONSET_MAIN = 0;
+    static constexpr int ONSET_SIDECHAIN = 1;
+    static constexpr int ONSET_MIDI = 2;
+
+    static constexpr const char* PID_IN_GAIN_A = "inGainA";
+    static constexpr const char* PID_IN_GAIN_B = "inGainB";
+    static constexpr const char* PID_SC_GAIN_A = "scGainA";
+    static constexpr const char* PID_SC_GAIN_B = "scGainB";
+    static constexpr const char* PID_DRY_GAIN_A = "dryGainA";
+    static constexpr const char* PID_DRY_GAIN_B = "dryGainB";
+    static constexpr const char* PID_WET_GAIN_A = "wetGainA";
+    static constexpr const char* PID_WET_GAIN_B = "wetGainB";
+    static constexpr const char* PID_FEEDBACK_A = "feedbackA";
+    static constexpr const char* PID_FEEDBACK_B = "feedbackB";
+    static constexpr const char* PID_XFEEDBACK_A = "xFeedbackA";
+    static constexpr const char* PID_XFEEDBACK_B = "xFeedbackB";
+    static constexpr const char* PID_XFADE_MS = "xFadeMs";
+    static constexpr const char* PID_MIN_DEL_A = "minDelA";
+    static constexpr const char* PID_MIN_DEL_B = "minDelB";
+    static constexpr const char* PID_MAX_DELAY_MS = "maxDelayMs";
+    static constexpr const char* PID_SENSITIVITY_A = "sensitivityA";
+    static constexpr const char* PID_SENSITIVITY_B = "sensitivityB";
+    static constexpr const char* PID_NUM_INDEX = "numeratorIndex";
+    static constexpr const char* PID_DEN_INDEX = "denominatorIndex";
+    static constexpr const char* PID_NUM_INDEX_B = "numeratorIndexB";
+    static constexpr const char* PID_DEN_INDEX_B = "denominatorIndexB";
+    static constexpr const char* PID_FRAC_LINK = "fracLink";
+    static constexpr const char* PID_SC_GAIN_LINK = "scGainLink";
+    static constexpr const char* PID_SC_FILTER_LINK = "scFilterLink";
+    static constexpr const char* PID_SENSITIVITY_LINK = "sensitivityLink";
+    static constexpr const char* PID_IN_GAIN_LINK = "inGainLink";
+    static constexpr const char* PID_DRY_GAIN_LINK = "dryGainLink";
+    static constexpr const char* PID_WET_GAIN_LINK = "wetGainLink";
+    static constexpr const char* PID_ONSET_SOURCE = "onsetSource";
+    static constexpr const char* PID_FADE_MS_A = "fadeMsA";
+    static constexpr const char* PID_FADE_MS_B = "fadeMsB";
+    static constexpr const char* PID_SWELL_MS_A = "swellMsA";
+    static constexpr const char* PID_SWELL_MS_B = "swellMsB";
+    static constexpr const char* PID_FADE_CURVE_A = "fadeCurveA";
+    static constexpr const char* PID_FADE_CURVE_B = "fadeCurveB";
+    static constexpr const char* PID_SWELL_CURVE_A = "swellCurveA";
+    static constexpr const char* PID_SWELL_CURVE_B = "swellCurveB";
+    static constexpr const char* PID_BYPASS = "bypass";
+    static constexpr const char* PID_SEND_MODE = "sendMode";
+    static constexpr const char* PID_FAFO_MODE = "fafoMode";
+    static constexpr const char* PID_SC_MON = "scMon";
+    static constexpr const char* PID_HOLD_MODE = "holdMode";
+    static constexpr const char* PID_LINK_ALL = "linkAll";
+    static constexpr const char* PID_LOCK_DELAY = "lockDelay";
+    static constexpr const char* PID_LOCK_AUDIO = "lockAudio";
+    static constexpr const char* PID_SC_HP_A = "scHpA";
+    static constexpr const char* PID_SC_LP_A = "scLpA";
+    static constexpr const char* PID_SC_HP_B = "scHpB";
+    static constexpr const char* PID_SC_LP_B = "scLpB";
+    static constexpr const char* PID_OUT_FILT_HP_A = "outFiltHpA";
+    static constexpr const char* PID_OUT_FILT_HP_B = "outFiltHpB";
+    static constexpr const char* PID_OUT_FILT_HP_Q_A = "outFiltHpQA";
+    static constexpr const char* PID_OUT_FILT_HP_Q_B = "outFiltHpQB";
+    static constexpr const char* PID_OUT_FILT_MID_FREQ_A = "outFiltMidFreqA";
+    static constexpr const char* PID_OUT_FILT_MID_FREQ_B = "outFiltMidFreqB";
+    static constexpr const char* PID_OUT_FILT_MID_GAIN_A = "outFiltMidGainA";
+    static constexpr const char* PID_OUT_FILT_MID_GAIN_B = "outFiltMidGainB";
+    static constexpr const char* PID_OUT_FILT_MID_Q_A = "outFiltMidQA";
+    static constexpr const char* PID_OUT_FILT_MID_Q_B = "outFiltMidQB";
+    static constexpr const char* PID_OUT_FILT_LP_A = "outFiltLpA";
+    static constexpr const char* PID_OUT_FILT_LP_B = "outFiltLpB";
+    static constexpr const char* PID_OUT_FILT_LP_Q_A = "outFiltLpQA";
+    static constexpr const char* PID_OUT_FILT_LP_Q_B = "outFiltLpQB";
+    static constexpr const char* PID_OUT_FILT_ROUTE_A = "outFiltRouteA";
+    static constexpr const char* PID_OUT_FILT_ROUTE_B = "outFiltRouteB";
+    static constexpr const char* PID_OUT_FILT_DELTA_A = "outFiltDeltaA";
+    static constexpr const char* PID_OUT_FILT_DELTA_B = "outFiltDeltaB";
+    static constexpr const char* PID_OUT_FILT_EQ_MODE_X_A = "outFiltEqModeXA";
+    static constexpr const char* PID_OUT_FILT_EQ_MODE_X_B = "outFiltEqModeXB";
+    static constexpr const char* PID_OUT_FILT_BASS_TILT_FREQ_A = "outFiltBassTiltFreqA";
+    static constexpr const char* PID_OUT_FILT_BASS_TILT_FREQ_B = "outFiltBassTiltFreqB";
+    static constexpr const char* PID_OUT_FILT_BASS_TILT_GAIN_A = "outFiltBassTiltGainA";
+    static constexpr const char* PID_OUT_FILT_BASS_TILT_GAIN_B = "outFiltBassTiltGainB";
+    static constexpr const char* PID_OUT_FILT_TREB_TILT_FREQ_A = "outFiltTrebTiltFreqA";
+    static constexpr const char* PID_OUT_FILT_TREB_TILT_FREQ_B = "outFiltTrebTiltFreqB";
+    static constexpr const char* PID_OUT_FILT_TREB_TILT_GAIN_A = "outFiltTrebTiltGainA";
+    static constexpr const char* PID_OUT_FILT_TREB_TILT_GAIN_B = "outFiltTrebTiltGainB";
+    static constexpr const char* PID_OUT_FILT_CHAIN_ORDER_A = "outFiltChainOrderA";
+    static constexpr const char* PID_OUT_FILT_CHAIN_ORDER_B = "outFiltChainOrderB";
+    static constexpr const char* PID_PAN_A = "panA";
+    static constexpr const char* PID_PAN_B = "panB";
+    static constexpr const char* PID_SLEW_MS_A = "slewSpeedA";
+    static constexpr const char* PID_SLEW_MS_B = "slewSpeedB";
+    static constexpr const char* PID_THROW_MS_A = "throwDistA";
+    static constexpr const char* PID_THROW_MS_B = "throwDistB";
+    static constexpr const char* PID_SLEW_ON_A = "slewOnA";
+    static constexpr const char* PID_SLEW_ON_B = "slewOnB";
+    static constexpr const char* PID_THROW_ON_A = "throwOnA";
+    static constexpr const char* PID_THROW_ON_B = "throwOnB";
+    static constexpr const char* PID_SLEW_BEFORE_A = "slewBeforeA";
+    static constexpr const char* PID_SLEW_BEFORE_B = "slewBeforeB";
+    static constexpr const char* PID_SLEW_AFTER_A = "slewAfterA";
+    static constexpr const char* PID_SLEW_AFTER_B = "slewAfterB";
+    static constexpr const char* PID_SLEW_RELATIVE_A = "slewRelativeA";
+    static constexpr const char* PID_SLEW_RELATIVE_B = "slewRelativeB";
+    static constexpr const char* PID_SLEW_FRACTION_A = "slewFractionA";
+    static constexpr const char* PID_SLEW_FRACTION_B = "slewFractionB";
+    static constexpr const char* PID_THROW_FRACTION_A = "throwFractionA";
+    static constexpr const char* PID_THROW_FRACTION_B = "throwFractionB";
+    static constexpr const char* PID_FADE_RELATIVE_A = "fadeRelativeA";
+    static constexpr const char* PID_FADE_RELATIVE_B = "fadeRelativeB";
+    static constexpr const char* PID_FADE_FRACTION_A = "fadeFractionA";
+    static constexpr const char* PID_FADE_FRACTION_B = "fadeFractionB";
+    static constexpr const char* PID_SWELL_FRACTION_A = "swellFractionA";
+    static constexpr const char* PID_SWELL_FRACTION_B = "swellFractionB";
+    static constexpr const char* PID_MS_MODE = "msMode";
+
+    /** The parameter tree: type "PulsotropeParams", no undo manager. */
+    juce::AudioProcessorValueTreeState apvts;
+
+    //==============================================================================
+    // Values published by the audio thread at the end of each processed block.
+    std::atomic<float> meterInA { 0.0f }, meterInB { 0.0f };
+    std::atomic<float> meterScA { 0.0f }, meterScB { 0.0f };
+    std::atomic<float> meterDryA { 0.0f }, meterDryB { 0.0f };
+    std::atomic<float> meterWetA { 0.0f }, meterWetB { 0.0f };
+    std::atomic<float> delayMsA { 0.0f }, delayMsB { 0.0f };
+    std::atomic<int> onsetCountA { 0 }, onsetCountB { 0 };
+
+    /** Raised by the Clear action and by a reset; the next block clears both delay lines. */
+    std::atomic<bool> clearRequested { false };
+
+private:
+    //==============================================================================
+    /** Registered with every parameter; a starting gesture records an undo step. */
+    class GestureListener : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit GestureListener (PulsotropeProcessor& ownerIn) : owner (ownerIn) {}
+
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    private:
+        PulsotropeProcessor& owner;
+    };
+
+    static BusesProperties makeBusesProperties();
+
+    std::unique_ptr<GestureListener> gestureListener;
+    std::atomic<float>* bypassRaw = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PulsotropeProcessor)
+};
