@@ -35,23 +35,6 @@ PulsotropeProcessor::~PulsotropeProcessor()
 //==============================================================================
 const juce::String PulsotropeProcessor::getName() const { return "Pulsotrope"; }
 
-void PulsotropeProcessor::prepareToPlay (double, int) {}
-
-void PulsotropeProcessor::releaseResources() {}
-
-void PulsotropeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    if (buffer.getNumChannels() < 2 || buffer.getNumSamples() == 0)
-        return;
-
-    if (bypassRaw->load (std::memory_order_relaxed) > 0.5f)
-        return;
-
-    // The echo engine is not wired in yet: the main input passes through unchanged.
-}
-
 // An echo with up to 10 s of delay, feedback up to 1 and a freeze can ring for ever:
 // a finite tail would let hosts stop processing or cut renders while echoes still sound.
 double PulsotropeProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
@@ -74,9 +57,6 @@ int PulsotropeProcessor::getCurrentProgram()                             { retur
 void PulsotropeProcessor::setCurrentProgram (int)                        {}
 const juce::String PulsotropeProcessor::getProgramName (int)             { return {}; }
 void PulsotropeProcessor::changeProgramName (int, const juce::String&)   {}
-
-void PulsotropeProcessor::getStateInformation (juce::MemoryBlock&) {}
-void PulsotropeProcessor::setStateInformation (const void*, int) {}
 
 bool PulsotropeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
