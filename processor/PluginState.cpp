@@ -1,6 +1,144 @@
-// The plug-in state the host keeps in its project.
+// The plug-in state the host keeps in its project: the parameter tree with its schema
+// version and a copy of the preset bank, as XML inside JUCE's binary wrapper.
 
 #include "processor/PulsotropeProcessor.h"
 
-void PulsotropeProcessor::getStateInformation (juce::MemoryBlock&) {}
-void PulsotropeProcessor::setStateInformation (const void*, int) {}
+#include "processor/ExternalXml.h"
+#include "processor/StateTrees.h"
+
+namespace
+{
+constexpr juce::uint32 stateMagicNumber = 0x21324356;
+constexpr int currentSchemaVersion = 4;
+
+const juce::Identifier schemaVersionProperty ("schemaVersion");
+const juce::Identifier valueProperty ("value");
+const juce::Identifier bankType ("PresetBank");
+
+/** The XML inside a state block: magic number, 32-bit length, UTF-8 text. */
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagicNumber)
+        return nullptr;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto textBytes = juce::jmin (length, sizeInBytes - 8);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+        return nullptr;
+
+    return parseExternalXml (juce::String::fromUTF8 (text, textBytes));
+}
+
+int schemaVersionOf (const juce::ValueTree& state)
+{
+    return (int) state.getProperty (schemaVersionProperty, 0);
+}
+
+template <typename Function>
+void forEachParam (juce::ValueTree& state, std::initializer_list<const char*> ids, Function&& function)
+{
+    for (auto child : state)
+        if (child.hasType ("PARAM"))
+            for (const auto* id : ids)
+                if (child.getProperty ("id").toString() == id)
+                    if (const auto value = readStoredNumber (child.getProperty (valueProperty)))
+                        function (child, *value);
+}
+
+/** Versions 0 and 1 stored the fixed glide and throw times four times larger. */
+void migrateToSchema2 (juce::ValueTree& state)
+{
+    if (schemaVersionOf (state) > 1)
+        return;
+
+    using P = PulsotropeProcessor;
+    forEachParam (state, { P::PID_SLEW_MS_A, P::PID_SLEW_MS_B, P::PID_THROW_MS_A, P::PID_THROW_MS_B },
+                  [] (juce::ValueTree& param, float value) { param.setProperty (valueProperty, value * 0.25f, nullptr); });
+
+    state.setProperty (schemaVersionProperty, 2, nullptr);
+}
+
+/** Versions 0 to 2 stored the glide and throw fractions as indices into a list of 13. */
+void migrateToSchema3 (juce::ValueTree& state)
+{
+    if (schemaVersionOf (state) > 2)
+        return;
+
+    static constexpr int oldToNew[13] = { 0, 5, 6, 7, 8, 9, 10, 11, 11, 12, 13, 13, 14 };
+
+    using P = PulsotropeProcessor;
+    forEachParam (state, { P::PID_SLEW_FRACTION_A, P::PID_SLEW_FRACTION_B, P::PID_THROW_FRACTION_A, P::PID_THROW_FRACTION_B },
+                  [] (juce::ValueTree& param, float value)
+                  {
+                      if (value > -1.0f && value < 13.0f)
+                          param.setProperty (valueProperty, oldToNew[(int) value], nullptr);
+                  });
+
+    state.setProperty (schemaVersionProperty, 3, nullptr);
+}
+} // namespace
+
+void PulsotropeProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+
+    if (auto staleBank = state.getChildWithName (bankType); staleBank.isValid())
+        state.removeChild (staleBank, nullptr);
+
+    {
+        const juce::ScopedLock lock (presetBankLock);
+        state.appendChild (presetBank.createCopy(), nullptr);
+    }
+
+    state.setProperty (schemaVersionProperty, currentSchemaVersion, nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PulsotropeProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = readStateXml (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PARAMETER_STATE_TYPE))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    if (! state.isValid())
+        return;
+
+    auto bank = state.getChildWithName (bankType);
+
+    if (bank.isValid())
+    {
+        state.removeChild (bank, nullptr);
+
+        if (! bank.hasProperty ("currentSlot"))
+            bank.setProperty ("currentSlot", 0, nullptr);
+
+        for (const auto& slot : bank)
+            if (slot.hasType ("Slot") && slot.getNumChildren() > 0)
+                stripParamsFromState (slot.getChild (0), { PID_BYPASS });
+    }
+
+    migrateToSchema2 (state);
+    migrateToSchema3 (state);
+
+    if (bank.isValid())
+    {
+        const juce::ScopedLock lock (presetBankLock);
+        presetBank.copyPropertiesAndChildrenFrom (bank, nullptr);
+    }
+
+    apvts.replaceState (completeParameterState (state));
+
+    captureCleanSnapshot();
+    sendChangeMessage();
+}

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <deque>
+#include <vector>
 
 /** The Pulsotrope plug-in processor: a stereo echo whose delay times follow the onsets
     of the incoming audio (main input, sidechain or MIDI notes).
@@ -177,7 +179,78 @@ public:
     /** Raised by the Clear action and by a reset; the next block clears both delay lines. */
     std::atomic<bool> clearRequested { false };
 
+    //==============================================================================
+    // State, presets and undo (message thread unless noted)
+
+    /** One undo or redo step: the whole parameter state and the slot current at the time. */
+    struct UndoEntry
+    {
+        juce::ValueTree state;
+        int slot = 0;
+    };
+
+    static constexpr int MAX_UNDO_STEPS = 50;
+    static constexpr int LAST_SLOT = 127;
+    static constexpr const char* SLOT_ZERO_NAME = "Sane Default (play with the fractions)";
+
+    /** Every parameter to its reset value, keeping bypass, the six gains and the sticky
+        values; selects slot 0. Records no undo step. */
+    void resetAllDefaults();
+
+    int getCurrentSlot() const;
+    bool isSlotUsed (int slot) const;
+    juce::String getSlotName (int slot) const;
+    juce::ValueTree findSlotChild (int slot) const;
+    void loadFromSlot (int slot);
+    void saveToSlot (int slot);
+    void renameSlot (int slot, const juce::String& name);
+    bool exportSlotToFile (int slot, const juce::File& file);
+    bool importSlotFromFile (int slot, const juce::File& file);
+    juce::String slotToXmlString (int slot) const;
+    bool importSlotFromXmlString (int slot, const juce::String& text);
+
+    void pushUndoSnapshot();
+    void undo();
+    void redo();
+    void captureCleanSnapshot();
+    bool isPresetModified();
+
+    /** Slots 1 to 127 ("Slot" children) and "currentSlot". Hold presetBankLock while
+        reading or changing it: the host may save or restore the state on another thread. */
+    juce::ValueTree presetBank { "PresetBank" };
+    /** Guards presetBank and the clean snapshot. Never taken on the audio thread. */
+    juce::CriticalSection presetBankLock;
+
+    std::deque<UndoEntry> undoStack, redoStack;
+
+    /** True while a load or reset applies its values. */
+    std::atomic<bool> loadingPreset { false };
+    /** While set, gestures record no undo step ("Refresh controls"). */
+    bool suppressUndo = false;
+
+    /** While on, a reset or slot load keeps the values they guard. */
+    std::atomic<bool> stickyScSelect { true }, stickySend { true }, stickyScGain { true },
+                      stickyScFilter { true }, stickyScSensitivity { true };
+
+    /** The plain dry and wet gains (dry A, dry B, wet A, wet B) the editor remembers while
+        send mode is on. */
+    std::atomic<float> sendSavedGains[4] { 0.7079f, 0.7079f, 0.7079f, 0.7079f };
+
 private:
+    //==============================================================================
+    // State, presets and undo
+    struct PreservedValue { const char* id; float value; };
+    using PreservedValues = std::vector<PreservedValue>;
+
+    PreservedValues readPreservedValues() const;
+    juce::ValueTree completeParameterState (const juce::ValueTree& incoming) const;
+    void setCurrentSlot (int slot);
+    void loadFactoryBank();
+    void stepThroughHistory (std::deque<UndoEntry>& from, std::deque<UndoEntry>& to);
+
+    juce::ValueTree factoryDefaultState;
+    juce::ValueTree cleanSnapshot;
+
     //==============================================================================
     /** Registered with every parameter; a starting gesture records an undo step. */
     class GestureListener : public juce::AudioProcessorParameter::Listener

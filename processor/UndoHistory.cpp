@@ -1,0 +1,76 @@
+// The processor's own undo history of parameter states, and the clean snapshot of the
+// last loaded, saved, reset or restored preset that the modified test compares against.
+
+#include "processor/PulsotropeProcessor.h"
+
+#include "processor/StateTrees.h"
+
+namespace
+{
+// Loading and resetting keep these, so changing them does not modify a preset.
+void stripPreservedGains (juce::ValueTree state)
+{
+    using P = PulsotropeProcessor;
+    stripParamsFromState (state, { P::PID_IN_GAIN_A, P::PID_IN_GAIN_B, P::PID_DRY_GAIN_A,
+                                   P::PID_DRY_GAIN_B, P::PID_WET_GAIN_A, P::PID_WET_GAIN_B });
+}
+} // namespace
+
+void PulsotropeProcessor::pushUndoSnapshot()
+{
+    if (suppressUndo)
+        return;
+
+    undoStack.push_back ({ apvts.copyState(), getCurrentSlot() });
+
+    while ((int) undoStack.size() > MAX_UNDO_STEPS)
+        undoStack.pop_front();
+
+    redoStack.clear();
+    sendChangeMessage();
+}
+
+void PulsotropeProcessor::undo() { stepThroughHistory (undoStack, redoStack); }
+void PulsotropeProcessor::redo() { stepThroughHistory (redoStack, undoStack); }
+
+// Undo and redo restore everything the step holds, bypass and the gains included.
+void PulsotropeProcessor::stepThroughHistory (std::deque<UndoEntry>& from, std::deque<UndoEntry>& to)
+{
+    if (from.empty())
+        return;
+
+    to.push_back ({ apvts.copyState(), getCurrentSlot() });
+
+    const auto entry = from.back();
+    from.pop_back();
+
+    apvts.replaceState (completeParameterState (entry.state));
+    setCurrentSlot (entry.slot);
+    sendChangeMessage();
+}
+
+void PulsotropeProcessor::captureCleanSnapshot()
+{
+    auto snapshot = apvts.copyState();
+    stripPreservedGains (snapshot);
+
+    const juce::ScopedLock lock (presetBankLock);
+    cleanSnapshot = snapshot;
+}
+
+bool PulsotropeProcessor::isPresetModified()
+{
+    juce::ValueTree clean;
+
+    {
+        const juce::ScopedLock lock (presetBankLock);
+        clean = cleanSnapshot;
+    }
+
+    if (! clean.isValid())
+        return false;
+
+    auto current = apvts.copyState();
+    stripPreservedGains (current);
+    return ! current.isEquivalentTo (clean);
+}
