@@ -97,7 +97,6 @@ TEST (UndoHistory, UndoRestoresBypassAndTheGainsTooAndChangesNoSlot)
     setPlain (processor, "bypass", 1.0f);
     setPlain (processor, "inGainA", 2.0f);
     setPlain (processor, "wetGainB", 0.1f);
-    processor.loadingPreset = false;
 
     processor.undo();
 
