@@ -334,12 +334,15 @@ private:
 
 Sheet makeTooltipSheet()
 {
-    Sheet sheet ("Tooltips", 1, 640, 110);
+    Sheet sheet ("Tooltips", 1, 640, 100);
     sheet.add (std::make_unique<TooltipPreview> ("Feedback"), "one word");
     sheet.add (std::make_unique<TooltipPreview> ("-6.0 dB"), "live drag text");
     sheet.add (std::make_unique<TooltipPreview> (juce::String::fromUTF8 (
                    "Click: clear the delay and start over.\nDouble-click: hold \xe2\x80\x94 clear at each onset (click to release).")),
                "two lines");
+    sheet.add (std::make_unique<TooltipPreview> (juce::String::fromUTF8 (
+                   "HP: 120 Hz    Q: 0.71    (drag \xe2\x86\x94 freq, \xe2\x86\x95 Q)")),
+               "symbols Averia lacks, in Unifont");
     sheet.add (std::make_unique<TooltipPreview> (
                    "Sets how far the delay time overshoots its new value before it settles, as a fraction of the "
                    "delay, so that each change of tempo swings past its mark and comes back"),

@@ -10,52 +10,6 @@ constexpr float tooltipFontHeight = 20.0f;
 constexpr float tooltipMaxWidth = 600.0f;
 const juce::Colour markerTickColour { 0xffe4ecf8 };
 
-juce::uint32 readBigEndian32 (const juce::uint8* p) noexcept
-{
-    return (juce::uint32 (p[0]) << 24) | (juce::uint32 (p[1]) << 16) | (juce::uint32 (p[2]) << 8) | juce::uint32 (p[3]);
-}
-
-/** True when the bytes start with an sfnt header (TrueType, OpenType/CFF or Apple
-    TrueType) whose table directory, tables and the 'cmap' and 'name' tables all lie
-    within the data: enough that FreeType opens the face instead of failing, which
-    JUCE 7 does not survive. */
-bool isWellFormedSfnt (const void* data, size_t numBytes)
-{
-    constexpr size_t headerSize = 12, recordSize = 16;
-
-    if (data == nullptr || numBytes < headerSize)
-        return false;
-
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    const auto version = readBigEndian32 (bytes);
-
-    if (version != 0x00010000 && version != 0x4f54544f /* OTTO */ && version != 0x74727565 /* true */)
-        return false;
-
-    const auto numTables = (size_t (bytes[4]) << 8) | size_t (bytes[5]);
-
-    if (numTables == 0 || headerSize + numTables * recordSize > numBytes)
-        return false;
-
-    bool hasCmap = false, hasName = false;
-
-    for (size_t i = 0; i < numTables; ++i)
-    {
-        const auto* record = bytes + headerSize + i * recordSize;
-        const auto tag = readBigEndian32 (record);
-        const auto offset = (juce::uint64) readBigEndian32 (record + 8);
-        const auto length = (juce::uint64) readBigEndian32 (record + 12);
-
-        if (offset + length > numBytes)
-            return false;
-
-        hasCmap = hasCmap || tag == 0x636d6170; // cmap
-        hasName = hasName || tag == 0x6e616d65; // name
-    }
-
-    return hasCmap && hasName;
-}
-
 juce::Font fontFromTypeface (const juce::Typeface::Ptr& typeface, float height)
 {
     return typeface != nullptr ? juce::Font (typeface).withHeight (height)
@@ -70,6 +24,8 @@ const PulsotLookAndFeel* getDefaultPulsotLookAndFeel()
 
 //==============================================================================
 PulsotLookAndFeel::PulsotLookAndFeel()
+    : averiaFile (PulsotropeResources::AveriaGruesaLibreRegular_ttf,
+                  (size_t) PulsotropeResources::AveriaGruesaLibreRegular_ttfSize)
 {
     averiaTypeface = loadTypeface (PulsotropeResources::AveriaGruesaLibreRegular_ttf,
                                    (size_t) PulsotropeResources::AveriaGruesaLibreRegular_ttfSize);
@@ -93,7 +49,7 @@ PulsotLookAndFeel::~PulsotLookAndFeel()
 
 juce::Typeface::Ptr PulsotLookAndFeel::loadTypeface (const void* data, size_t numBytes)
 {
-    if (! isWellFormedSfnt (data, numBytes))
+    if (! SfntFontFile (data, numBytes).isWellFormed())
         return nullptr;
 
     auto typeface = juce::Typeface::createSystemTypefaceFor (data, numBytes);
@@ -160,13 +116,44 @@ void PulsotLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
 }
 
 //==============================================================================
+void PulsotLookAndFeel::appendWithSymbolFallback (juce::AttributedString& attributed, const juce::String& text,
+                                                  float height, juce::Colour colour) const
+{
+    const auto averia = fontFromTypeface (averiaTypeface, height);
+
+    if (averiaTypeface == nullptr || unifontTypeface == nullptr)
+    {
+        attributed.append (text, averia, colour);
+        return;
+    }
+
+    const auto unifont = fontFromTypeface (unifontTypeface, height);
+    const auto needsUnifont = [this] (juce::juce_wchar c)
+    {
+        return ! juce::CharacterFunctions::isWhitespace (c) && ! averiaFile.hasCharacter (c);
+    };
+
+    auto runStart = text.getCharPointer();
+
+    while (! runStart.isEmpty())
+    {
+        const auto symbols = needsUnifont (*runStart);
+        auto runEnd = runStart;
+
+        while (! runEnd.isEmpty() && needsUnifont (*runEnd) == symbols)
+            ++runEnd;
+
+        attributed.append (juce::String (runStart, runEnd), symbols ? unifont : averia, colour);
+        runStart = runEnd;
+    }
+}
+
 juce::TextLayout PulsotLookAndFeel::layoutTooltip (const juce::String& text) const
 {
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::centred);
     attributed.setWordWrap (juce::AttributedString::byWord);
-    attributed.append (text, fontFromTypeface (averiaTypeface, tooltipFontHeight),
-                       findColour (juce::TooltipWindow::textColourId));
+    appendWithSymbolFallback (attributed, text, tooltipFontHeight, findColour (juce::TooltipWindow::textColourId));
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (attributed, tooltipMaxWidth);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/SfntFontFile.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The editor's look-and-feel: JUCE's dark V4 scheme with the three embedded faces.
@@ -8,7 +10,8 @@
     "Averia Gruesa Libre", "Barlow Condensed" and "Unifont" resolve to the embedded
     faces instead of system fonts. It also draws linear sliders as a pill with a round
     thumb (and the optional marker tick of PulsotSlider) and sizes and draws tooltips in
-    the Averia face. It sets no colours of its own.
+    the Averia face, with the symbols Averia lacks (arrows and the like) in Unifont: JUCE 7
+    has no font fallback. It sets no colours of its own.
 
     The editor owns one and installs it as the desktop default, because JUCE resolves
     every font's face through the default look-and-feel.
@@ -35,11 +38,18 @@ public:
         report bad data (it may crash on it), so the bytes are checked first. */
     static juce::Typeface::Ptr loadTypeface (const void* data, size_t numBytes);
 
+    /** Appends the text in the Averia face at the given height, each run of characters
+        that Averia lacks in the Unifont face instead. */
+    void appendWithSymbolFallback (juce::AttributedString&, const juce::String& text, float height,
+                                   juce::Colour) const;
+
     // Null when the face failed to load.
     juce::Typeface::Ptr averiaTypeface, barlowTypeface, unifontTypeface;
 
 private:
     juce::TextLayout layoutTooltip (const juce::String& text) const;
+
+    SfntFontFile averiaFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PulsotLookAndFeel)
 };

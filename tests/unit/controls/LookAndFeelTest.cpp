@@ -108,6 +108,60 @@ TEST (LookAndFeel, SymbolsExistInTheFacesThatDrawThem)
     EXPECT_FALSE (faceHasGlyph (unifont, 0x1f4da));
 }
 
+TEST (LookAndFeel, ReadsWhichCharactersAFaceHas)
+{
+    const SfntFontFile averia (PulsotropeResources::AveriaGruesaLibreRegular_ttf,
+                               (size_t) PulsotropeResources::AveriaGruesaLibreRegular_ttfSize);
+    const SfntFontFile unifont (PulsotropeResources::unifont_otf, (size_t) PulsotropeResources::unifont_otfSize);
+    PulsotLookAndFeel lookAndFeel;
+
+    ASSERT_TRUE (averia.isWellFormed());
+    ASSERT_TRUE (unifont.isWellFormed());
+
+    // The character map agrees with what JUCE actually draws.
+    for (const int c : { 0x41, 0x7a, 0x30, 0x25, 0x2014, 0x00d8, 0x2194, 0x2195, 0x0394, 0x2630, 0x23fb, 0x1f4da })
+    {
+        EXPECT_EQ (averia.hasCharacter ((juce::juce_wchar) c), faceHasGlyph (*lookAndFeel.averiaTypeface, (juce::juce_wchar) c)) << std::hex << c;
+        EXPECT_EQ (unifont.hasCharacter ((juce::juce_wchar) c), faceHasGlyph (*lookAndFeel.unifontTypeface, (juce::juce_wchar) c)) << std::hex << c;
+    }
+
+    EXPECT_FALSE (averia.hasCharacter (0x10fffd));
+    EXPECT_FALSE (SfntFontFile ("not a font", 10).hasCharacter ('A'));
+}
+
+TEST (LookAndFeel, TooltipsDrawTheSymbolsAveriaLacksInUnifont)
+{
+    PulsotLookAndFeel lookAndFeel;
+    lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colours::black);
+    lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, juce::Colours::black);
+    lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colours::white);
+
+    const auto render = [&lookAndFeel] (const juce::String& tip)
+    {
+        juce::Image image (juce::Image::ARGB, 60, 30, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawTooltip (g, tip, image.getWidth(), image.getHeight());
+        return image;
+    };
+
+    const auto isInk = [] (juce::Colour c) { return c.getBrightness() > 0.5f; };
+    const auto arrows = render (juce::String::fromUTF8 ("\xe2\x86\x94\xe2\x86\x95"));
+    const auto missing = render (juce::String::charToString (0x10fffd) + juce::String::charToString (0x10fffd));
+
+    // Without the fallback both would show Averia's two missing-glyph boxes.
+    ASSERT_GT (countPixels (arrows, isInk), 0);
+    EXPECT_NE (countPixels (arrows, isInk), countPixels (missing, isInk));
+
+    juce::AttributedString attributed;
+    lookAndFeel.appendWithSymbolFallback (attributed, juce::String::fromUTF8 ("(drag \xe2\x86\x94 pivot)"), 20.0f,
+                                          juce::Colours::white);
+    ASSERT_EQ (attributed.getNumAttributes(), 3);
+    EXPECT_EQ (attributed.getAttribute (0).font.getTypefacePtr().get(), lookAndFeel.averiaTypeface.get());
+    EXPECT_EQ (attributed.getAttribute (1).font.getTypefacePtr().get(), lookAndFeel.unifontTypeface.get());
+    EXPECT_EQ (attributed.getAttribute (1).range, juce::Range<int> (6, 7));
+    EXPECT_EQ (attributed.getAttribute (2).font.getTypefacePtr().get(), lookAndFeel.averiaTypeface.get());
+}
+
 TEST (LookAndFeel, TextButtonFonts)
 {
     PulsotLookAndFeel lookAndFeel;

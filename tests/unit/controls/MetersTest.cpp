@@ -64,7 +64,9 @@ TEST (MeterBar, WidthAndZoneColourFollowTheLevel)
 
 TEST (MeterBar, RisesAtOnceAndFallsByAFactorPerTick)
 {
-    std::atomic<float> published { 1.0f };
+    ProcessorFixture fixture;
+    auto& published = fixture.processor.meterWetA;
+    published = 1.0f;
     MeterBar bar;
     bar.source = &published;
 
@@ -114,7 +116,9 @@ TEST (MeterBar, WithoutASourceKeepsItsState)
 //==============================================================================
 TEST (LEDComponent, FlashesOnEachCounterChangeAndFades)
 {
-    std::atomic<int> onsets { 7 };
+    ProcessorFixture fixture;
+    auto& onsets = fixture.processor.onsetCountB;
+    onsets = 7;
     LEDComponent light;
     light.setBounds (0, 0, 12, 12);
     light.source = &onsets;
@@ -165,7 +169,8 @@ TEST (DelayReadout, ShowsWholeMillisecondsAndIgnoresSmallMoves)
         { std::numeric_limits<float>::infinity(), 0.0f, "0" },
     };
 
-    std::atomic<float> published { 0.0f };
+    ProcessorFixture fixture;
+    auto& published = fixture.processor.delayMsA;
     DelayReadout readout ("A");
     readout.source = &published;
 
