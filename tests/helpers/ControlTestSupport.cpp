@@ -1,6 +1,7 @@
 #include "tests/helpers/ControlTestSupport.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace pulsotrope::testing
 {
@@ -39,9 +40,24 @@ juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> po
              numberOfClicks, false };
 }
 
-void runMessageLoop (int milliseconds)
+void runMessageLoop()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    // Messages are delivered in order: once a marker posted now arrives, everything
+    // posted before it has been handled. Each round also catches what the previous
+    // round's handlers posted. Waiting for the marker (rather than for a fixed time)
+    // keeps this right on a loaded machine.
+    constexpr int rounds = 4;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto arrived = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([arrived] { *arrived = true; });
+
+        const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! *arrived && juce::Time::getMillisecondCounter() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
 }
 
 //==============================================================================

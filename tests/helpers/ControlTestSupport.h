@@ -46,8 +46,9 @@ juce::MouseEvent mouseEventAt (juce::Component&, juce::Point<float> position,
                                juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
                                int numberOfClicks = 1);
 
-/** Delivers posted messages (async updates, button clicks) for a short while. */
-void runMessageLoop (int milliseconds = 30);
+/** Delivers every message posted so far (async updates, button clicks), and those that
+    their handlers post in turn, a few levels deep. */
+void runMessageLoop();
 
 //==============================================================================
 // Pixel helpers.

@@ -96,29 +96,30 @@ TEST (PulsotSlider, HoverTooltipShowsTheValueOnlyOverTheThumb)
 TEST (PulsotSlider, IndexModePicksEvenlySpacedPositions)
 {
     PulsotSlider slider;
-    placeSlider (slider, 0.0, 1.0, 0.25, 221);
-    slider.indexMode = true;
-    slider.indexCount = 23;
-
     std::vector<int> picks;
     slider.onIndexPicked = [&] (int index) { picks.push_back (index); };
+    slider.indexMode = true;
 
     struct Case
     {
+        int width, count;
         float x;
         int expected;
     };
 
     const Case cases[] = {
-        { 5.0f, 0 },
-        { 100.0f, 10 }, // 22 * 100/221 = 9.95
-        { 300.0f, 22 }, // beyond the right end
-        { -20.0f, 0 },
-        { 110.5f, 11 }, // exactly half way: rounds away from zero
+        { 221, 23, 5.0f, 0 },
+        { 221, 23, 100.0f, 10 }, // 22 * 100/221 = 9.95
+        { 221, 23, 300.0f, 22 }, // beyond the right end
+        { 221, 23, -20.0f, 0 },
+        { 200, 3, 50.0f, 1 },    // 2 * 0.25 = 0.5: halves round away from zero
+        { 200, 3, 150.0f, 2 },   // 2 * 0.75 = 1.5
     };
 
     for (const auto& c : cases)
     {
+        placeSlider (slider, 0.0, 1.0, 0.25, c.width);
+        slider.indexCount = c.count;
         picks.clear();
         slider.mouseDown (mouseEventAt (slider, { c.x, 10.0f }));
         slider.mouseDrag (mouseEventAt (slider, { c.x, 10.0f }));
