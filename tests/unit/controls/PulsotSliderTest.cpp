@@ -1,0 +1,205 @@
+#include "tests/helpers/ControlTestSupport.h"
+#include "ui/controls/PulsotSlider.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace pulsotrope::testing;
+
+namespace
+{
+const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+const juce::ModifierKeys shiftDrag (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+
+void placeSlider (juce::Slider& slider, double minimum, double maximum, double value, int width = 200)
+{
+    slider.setRange (minimum, maximum);
+    slider.setValue (value, juce::dontSendNotification);
+    slider.setBounds (0, 0, width, 20);
+}
+} // namespace
+
+TEST (PulsotSlider, ValueTexts)
+{
+    struct Case
+    {
+        bool decibels, pan;
+        double minimum, maximum, value;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { true, false, 0.0, 4.0, 0.001, "-inf dB" },
+        { true, false, 0.0, 4.0, 0.0, "-inf dB" },
+        { true, false, 0.0, 4.0, 1.0, "0.0 dB" },
+        { true, false, 0.0, 4.0, 0.5, "-6.0 dB" },
+        { true, false, 0.0, 4.0, 2.0, "6.0 dB" },
+        { false, true, -1.0, 1.0, -0.004, "0" },
+        { false, true, -1.0, 1.0, -0.005, "1% L" }, // halves round away from zero
+        { false, true, -1.0, 1.0, 0.005, "1% R" },
+        { false, true, -1.0, 1.0, -0.25, "25% L" },
+        { false, true, -1.0, 1.0, 1.0, "100% R" },
+        { false, false, 0.0, 1.0, 0.333, "0.33" },
+        { false, false, 0.0, 1.0, 0.5, "0.50" },
+    };
+
+    for (const auto& c : cases)
+    {
+        PulsotSlider slider;
+        placeSlider (slider, c.minimum, c.maximum, c.value);
+        slider.showDecibels = c.decibels;
+        slider.showPanPercent = c.pan;
+        EXPECT_EQ (slider.getDragTooltip(), c.expected) << c.value;
+    }
+}
+
+TEST (PulsotSlider, TextFunctionsTakePrecedence)
+{
+    PulsotSlider slider;
+    placeSlider (slider, 0.0, 4.0, 1.0);
+    slider.showDecibels = true;
+    slider.valueTextFunction = [] { return juce::String ("25 ms"); };
+    EXPECT_EQ (slider.getDragTooltip(), "25 ms");
+
+    slider.relativeTextFunction = [] { return juce::String ("1/4 of the delay"); };
+    EXPECT_EQ (slider.getDragTooltip(), "1/4 of the delay");
+}
+
+TEST (PulsotSlider, HoverTooltipShowsTheValueOnlyOverTheThumb)
+{
+    PulsotSlider slider;
+    placeSlider (slider, 0.0, 1.0, 0.5);
+    slider.setTooltip ("Feedback");
+    const auto thumbX = slider.getPositionOfValue (0.5);
+
+    // Without a value text rule the set tooltip shows everywhere, the plain value only
+    // while dragged.
+    EXPECT_EQ (slider.getTooltipForMouseX (thumbX), "Feedback");
+
+    slider.valueTextFunction = [] { return juce::String ("33 %"); };
+    EXPECT_EQ (slider.getTooltipForMouseX (thumbX), "33 %");
+    EXPECT_EQ (slider.getTooltipForMouseX (thumbX + 10.0f), "33 %");  // within half the height
+    EXPECT_EQ (slider.getTooltipForMouseX (thumbX - 10.5f), "Feedback");
+    EXPECT_EQ (slider.getTooltipForMouseX (thumbX + 40.0f), "Feedback");
+
+    slider.valueTextFunction = nullptr;
+    slider.mouseDown (mouseEventAt (slider, { thumbX, 10.0f }));
+    EXPECT_TRUE (slider.isDraggingForTooltip());
+    EXPECT_EQ (slider.getTooltipForMouseX (thumbX + 80.0f), "0.50");
+
+    slider.mouseUp (mouseEventAt (slider, { thumbX, 10.0f }));
+    EXPECT_FALSE (slider.isDraggingForTooltip());
+    EXPECT_EQ (slider.getTooltipForMouseX (thumbX), "Feedback");
+}
+
+TEST (PulsotSlider, IndexModePicksEvenlySpacedPositions)
+{
+    PulsotSlider slider;
+    std::vector<int> picks;
+    slider.onIndexPicked = [&] (int index) { picks.push_back (index); };
+    slider.indexMode = true;
+
+    struct Case
+    {
+        int width, count;
+        float x;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { 221, 23, 5.0f, 0 },
+        { 221, 23, 100.0f, 10 }, // 22 * 100/221 = 9.95
+        { 221, 23, 300.0f, 22 }, // beyond the right end
+        { 221, 23, -20.0f, 0 },
+        { 200, 3, 50.0f, 1 },    // 2 * 0.25 = 0.5: halves round away from zero
+        { 200, 3, 150.0f, 2 },   // 2 * 0.75 = 1.5
+    };
+
+    for (const auto& c : cases)
+    {
+        placeSlider (slider, 0.0, 1.0, 0.25, c.width);
+        slider.indexCount = c.count;
+        picks.clear();
+        slider.mouseDown (mouseEventAt (slider, { c.x, 10.0f }));
+        slider.mouseDrag (mouseEventAt (slider, { c.x, 10.0f }));
+        slider.mouseUp (mouseEventAt (slider, { c.x, 10.0f }));
+        EXPECT_EQ (picks, (std::vector<int> { c.expected, c.expected })) << c.x;
+    }
+
+    picks.clear();
+    slider.mouseDoubleClick (mouseEventAt (slider, { 200.0f, 10.0f }, leftButton, 2));
+    EXPECT_EQ (picks, std::vector<int> { 0 });
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.25); // index mode never moves the slider
+
+    slider.onIndexPicked = nullptr;
+    slider.mouseDoubleClick (mouseEventAt (slider, { 200.0f, 10.0f }, leftButton, 2));
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.25);
+}
+
+TEST (PulsotSlider, ZeroWidthIndexSliderIgnoresPressesButTracksTheDrag)
+{
+    PulsotSlider slider;
+    placeSlider (slider, 0.0, 1.0, 0.0, 0);
+    slider.indexMode = true;
+    int picks = 0;
+    slider.onIndexPicked = [&] (int) { ++picks; };
+
+    slider.mouseDown (mouseEventAt (slider, { 0.0f, 5.0f }));
+    EXPECT_TRUE (slider.dragging);
+    slider.mouseDrag (mouseEventAt (slider, { 3.0f, 5.0f }));
+    slider.mouseUp (mouseEventAt (slider, { 3.0f, 5.0f }));
+    EXPECT_FALSE (slider.dragging);
+    EXPECT_EQ (picks, 0);
+}
+
+TEST (PulsotSlider, DoubleClickResetsTheAttachedParameterAtOnce)
+{
+    ProcessorFixture fixture;
+    fixture.setRaw ("feedbackA", 0.8f);
+
+    PulsotSlider slider;
+    slider.setBounds (0, 0, 200, 20);
+    juce::AudioProcessorValueTreeState::SliderAttachment attachment (fixture.tree, "feedbackA", slider);
+    slider.resetValue = 0.33;
+    ASSERT_NEAR (slider.getValue(), 0.8, 1e-6);
+
+    slider.mouseDoubleClick (mouseEventAt (slider, { 20.0f, 10.0f }, leftButton, 2));
+
+    EXPECT_NEAR (fixture.raw ("feedbackA"), 0.33f, 1e-6f);
+    EXPECT_NEAR (slider.getValue(), 0.33, 1e-6);
+}
+
+TEST (PulsotSlider, ShiftDragMovesAtATenthOfTheVelocityRate)
+{
+    // The framework's velocity drag at sensitivity 1 is the reference.
+    juce::Slider reference (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    placeSlider (reference, 0.0, 1.0, 0.5);
+    reference.setVelocityBasedMode (true);
+    reference.setVelocityModeParameters (1.0, 1, 0.0, true, juce::ModifierKeys::ctrlAltCommandModifiers);
+    reference.mouseDown (mouseEventAt (reference, { 100.0f, 10.0f }));
+    reference.mouseDrag (mouseEventAt (reference, { 110.0f, 10.0f }));
+    const auto referenceStep = reference.getValue() - 0.5;
+    ASSERT_GT (referenceStep, 0.0);
+
+    PulsotSlider slider;
+    placeSlider (slider, 0.0, 1.0, 0.5);
+    slider.mouseDown (mouseEventAt (slider, { 100.0f, 10.0f }, shiftDrag));
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.5); // a fine press does not jump to the mouse
+    slider.mouseDrag (mouseEventAt (slider, { 110.0f, 10.0f }, shiftDrag));
+    EXPECT_NEAR (slider.getValue() - 0.5, 0.1 * referenceStep, 1e-9);
+
+    // Releasing Shift mid-drag returns to the ordinary absolute drag.
+    slider.mouseDrag (mouseEventAt (slider, { 150.0f, 10.0f }, leftButton));
+    EXPECT_NEAR (slider.getPositionOfValue (slider.getValue()), 150.0f, 0.5f);
+    slider.mouseUp (mouseEventAt (slider, { 150.0f, 10.0f }, leftButton));
+}
+
+TEST (PulsotSlider, PlainPressJumpsToTheMouse)
+{
+    PulsotSlider slider;
+    placeSlider (slider, 0.0, 1.0, 0.5);
+    slider.mouseDown (mouseEventAt (slider, { 40.0f, 10.0f }));
+    EXPECT_NEAR (slider.getPositionOfValue (slider.getValue()), 40.0f, 0.5f);
+    slider.mouseUp (mouseEventAt (slider, { 40.0f, 10.0f }));
+}

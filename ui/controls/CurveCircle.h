@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/controls/DragTooltipProvider.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** A small ring with a diagonal that sets an envelope's curvature from -1 to 1
+    (0 is linear). Dragging the middle half of the diagonal across bends it, towards
+    its upper side for positive values; a double click straightens it. It knows no
+    parameter: its owner sets onCurveChange and keeps curveValue in step.
+*/
+class CurveCircle : public juce::Component,
+                    public juce::SettableTooltipClient,
+                    public DragTooltipProvider
+{
+public:
+    /** 0: the diagonal runs from top left to bottom right; any other value: from bottom
+        left to top right. */
+    using Direction = int;
+
+    explicit CurveCircle (Direction);
+
+    std::function<void (float)> onCurveChange;
+    Direction direction;
+    float curveValue = 0.0f;
+    bool dragging = false;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+
+    bool isDraggingForTooltip() const override;
+    juce::String getDragTooltip() const override;
+
+private:
+    struct Geometry
+    {
+        juce::Point<float> start, end, unit, normal, centre;
+        float length, radius, diameter, across;
+    };
+
+    Geometry getGeometry() const;
+    bool isInMiddleHalf (const Geometry&, juce::Point<float>) const;
+    bool isOnBand (const Geometry&, juce::Point<float>) const;
+    void applyValueFrom (juce::Point<float>);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveCircle)
+};
