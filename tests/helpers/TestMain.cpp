@@ -1,5 +1,5 @@
 // Test entry point: every test process gets a fresh HOME (the per-user settings file
-// lives under it) and an initialised JUCE message manager.
+// lives under it), no X display, and an initialised JUCE message manager.
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
@@ -23,6 +23,12 @@ int main (int argc, char** argv)
 
     if (home != juce::File())
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    // Tests run headless. JUCE falls back to display :0 when DISPLAY is unset, which would
+    // tie a test to whatever X server happens to run there (a desktop, or another test's
+    // Xvfb that may exit mid-test). Tests that need windows start their own Xvfb and set
+    // DISPLAY themselves.
+    ::setenv ("DISPLAY", ":65535", 1);
 
     ::testing::InitGoogleTest (&argc, argv);
 
