@@ -623,7 +623,8 @@ void ClapPlugin::onMainThread()
 //==============================================================================
 const void* ClapPlugin::getExtension (const char* id) const
 {
-    if (id == nullptr)
+    // Nothing to offer before init() made the processor.
+    if (id == nullptr || processor == nullptr)
         return nullptr;
 
     const auto is = [id] (const char* name) { return std::strcmp (id, name) == 0; };
