@@ -23,6 +23,10 @@ std::vector<HostMessageLoop*>& loopsWithFdSupport()
 // A busy editor must not keep the host's main thread for itself.
 constexpr int maxMessagesPerTimerTick = 50;
 constexpr double maxMillisecondsPerTimerTick = 10.0;
+
+// Every instance has a timer, but JUCE's loop is one for the module: when the timer of
+// another instance has just run it, there is nothing left to do. Main thread only.
+double lastTimerDispatchMs = 0.0;
 } // namespace
 
 HostMessageLoop::HostMessageLoop (const clap_host& hostIn,
@@ -67,15 +71,17 @@ HostMessageLoop::~HostMessageLoop()
 
 void HostMessageLoop::onTimer (clap_id id)
 {
-    if (id != timerId)
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    if (id != timerId || start - lastTimerDispatchMs < timerPeriodMs / 2.0)
         return;
+
+    lastTimerDispatchMs = start;
 
     // Xlib may already hold events it read while JUCE was talking to the server; the fd
     // then stays quiet, so give every callback a turn. They all check for pending work.
     for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
 
     for (int i = 0; i < maxMessagesPerTimerTick; ++i)
     {

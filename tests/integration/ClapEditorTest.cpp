@@ -4,6 +4,7 @@
 // next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
+#include "tests/helpers/JoinedLines.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/ClapInstance.h"
@@ -23,16 +24,6 @@ using pulsotrope::hosting::ClapModule;
 
 // A colour no editor paints, so any of it left means the editor did not cover its area.
 constexpr uint32_t parentBackground = 0xff00ff;
-
-std::string joined (const std::vector<std::string>& lines)
-{
-    std::string text;
-
-    for (const auto& line : lines)
-        text += line + "\n";
-
-    return text;
-}
 
 /** The errors that matter: all but the BadAtoms a bare X server answers JUCE's window
     set-up with. */

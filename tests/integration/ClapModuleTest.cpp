@@ -6,6 +6,7 @@
 #include "tests/helpers/AudioThread.h"
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/ExpectedParameters.h"
+#include "tests/helpers/JoinedLines.h"
 #include "tools/hosting/ClapInstance.h"
 
 #include <gtest/gtest.h>
@@ -31,16 +32,6 @@ constexpr uint32_t blockSize = 256;
 std::string modulePath() { return builtClapModule().getFullPathName().toStdString(); }
 
 bool isStepped (Kind kind) { return kind != Kind::Float; }
-
-std::string joined (const std::vector<std::string>& lines)
-{
-    std::string text;
-
-    for (const auto& line : lines)
-        text += line + "\n";
-
-    return text;
-}
 
 size_t countThreads()
 {
@@ -231,6 +222,26 @@ TEST (ClapEntryTest, UnloadsCleanlyAfterAFullLifecycle)
     // No thread of the module survives it, and the library is really gone.
     EXPECT_EQ (countThreads(), threadsBefore);
     EXPECT_EQ (::dlopen (modulePath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST (ClapEntryTest, JuceFileDescriptorsPassToTheNextInstance)
+{
+    std::string error;
+    auto module = ClapModule::open (modulePath(), error);
+    ASSERT_NE (module, nullptr) << error;
+
+    // JUCE's message loop is one for the whole module: one host at a time watches its fds.
+    auto first = ClapInstance::create (module, ClapHost::Extensions::usual, error);
+    auto second = ClapInstance::create (module, ClapHost::Extensions::usual, error);
+    ASSERT_TRUE (first != nullptr && second != nullptr) << error;
+
+    const auto fds = first->getHost().getRegisteredFds();
+    EXPECT_FALSE (fds.empty());
+    EXPECT_TRUE (second->getHost().getRegisteredFds().empty());
+    EXPECT_EQ (second->getHost().getNumTimers(), 1u);
+
+    first.reset();
+    EXPECT_EQ (second->getHost().getRegisteredFds(), fds);
 }
 
 //==============================================================================

@@ -8,9 +8,13 @@
 #include "processor/PulsotropeProcessor.h"
 #include "tests/helpers/AudioThread.h"
 #include "tests/helpers/ExpectedParameters.h"
+#include "tests/helpers/JoinedLines.h"
+#include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/ClapInstance.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -66,16 +70,6 @@ void collect (const ClapOutputEvents& events, std::vector<Received>& into)
             into.push_back ({ header.type, header.size, events.as<clap_event_param_gesture> (i).param_id, 0.0, 0, 0, 0, 0 });
         }
     }
-}
-
-std::string joined (const std::vector<std::string>& lines)
-{
-    std::string text;
-
-    for (const auto& line : lines)
-        text += line + "\n";
-
-    return text;
 }
 
 class ClapWrapperTest : public ::testing::Test
@@ -294,4 +288,45 @@ TEST_F (ClapWrapperTest, ADeactivatedSidechainPortDisablesTheSidechainBus)
     ASSERT_TRUE (instance->activate (48000.0, 1, blockSize));
     EXPECT_EQ (processor().getChannelCountOfBus (true, 1), 2);
     instance->deactivate();
+}
+
+// The editor asking for a new size: nothing of it needs a window on screen, but JUCE
+// reads the display's scale, so a private X server stands by. It has to outlive JUCE's
+// connection to it, which closes only when the test process shuts JUCE down.
+TEST_F (ClapWrapperTest, AnEditorThatChangesItsSizeAsksTheHostAndFollowsItsAnswer)
+{
+    static XvfbDisplay xvfb;
+    ASSERT_TRUE (xvfb.isRunning()) << xvfb.getError();
+    ::setenv ("DISPLAY", xvfb.getName().c_str(), 1);
+
+    const auto* gui = instance->getExtension<clap_plugin_gui> (CLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (&instance->getPlugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (&instance->getPlugin(), 2.0));
+
+    auto* editor = processor().getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto original = editor->getBounds();
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (&instance->getPlugin(), &width, &height));
+    EXPECT_EQ (width, (uint32_t) original.getWidth() * 2) << "physical pixels at the host's scale";
+
+    // Accepted: the plug-in's size follows the editor.
+    editor->setSize (original.getWidth() + 50, original.getHeight() + 20);
+    auto requests = host().getResizeRequests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0], std::make_pair ((uint32_t) (original.getWidth() + 50) * 2, (uint32_t) (original.getHeight() + 20) * 2));
+    ASSERT_TRUE (gui->get_size (&instance->getPlugin(), &width, &height));
+    EXPECT_EQ (std::make_pair (width, height), requests[0]);
+
+    // Refused: the editor goes back to the size the host keeps.
+    host().setAcceptsResize (false);
+    editor->setSize (original.getWidth(), original.getHeight());
+    requests = host().getResizeRequests();
+    ASSERT_EQ (requests.size(), 2u);
+    EXPECT_EQ (editor->getWidth(), original.getWidth() + 50);
+    EXPECT_EQ (editor->getHeight(), original.getHeight() + 20);
+
+    gui->destroy (&instance->getPlugin());
+    EXPECT_EQ (processor().getActiveEditor(), nullptr);
 }
