@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace pulsotrope::clap
 {
@@ -219,6 +220,24 @@ const Extension* hostExtension (const clap_host& host, const char* id)
     return extension;
 }
 } // namespace
+
+//==============================================================================
+namespace
+{
+std::mutex juceUsersLock;
+} // namespace
+
+ClapPlugin::JuceUser::JuceUser()
+{
+    const std::lock_guard<std::mutex> guard (juceUsersLock);
+    initialiser.emplace();
+}
+
+ClapPlugin::JuceUser::~JuceUser()
+{
+    const std::lock_guard<std::mutex> guard (juceUsersLock);
+    initialiser.reset();
+}
 
 //==============================================================================
 ClapPlugin::ClapPlugin (const clap_host& hostIn, const clap_plugin_descriptor& descriptor)

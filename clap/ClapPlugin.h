@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace pulsotrope::clap
 {
@@ -96,8 +97,20 @@ private:
     bool isOnAudioThread() const;
 
     //==============================================================================
-    // JUCE stays initialised for as long as any instance lives; first member, last to go.
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    /** Keeps JUCE initialised for as long as any instance lives. JUCE counts its users in
+        a plain int, and hosts may create instances on any thread, so every count change
+        is made under one lock. */
+    class JuceUser
+    {
+    public:
+        JuceUser();
+        ~JuceUser();
+
+    private:
+        std::optional<juce::ScopedJuceInitialiser_GUI> initialiser;
+    };
+
+    JuceUser juceUser; // first member, last to go
 
     const clap_host& host;
     clap_plugin plugin;

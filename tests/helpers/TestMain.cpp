@@ -1,5 +1,5 @@
 // Test entry point: every test process gets a fresh HOME (the per-user settings file
-// lives under it) and an initialised JUCE message manager.
+// lives under it), no X display, and an initialised JUCE message manager.
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
@@ -23,6 +23,11 @@ int main (int argc, char** argv)
 
     if (home != juce::File())
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    // JUCE inside a loaded module opens the display DISPLAY names, or ":0" without one:
+    // a desktop, or another test's private server that may vanish mid-test. Point it at
+    // a socket nobody serves; a test that needs a display starts its own (XvfbDisplay).
+    ::setenv ("DISPLAY", "unix:65000", 1);
 
     ::testing::InitGoogleTest (&argc, argv);
 

@@ -14,9 +14,22 @@ namespace
 {
 constexpr int startTimeoutMs = 10000;
 constexpr int displayFdInChild = 3;
+constexpr int firstDisplayNumber = 100;
+constexpr int displayNumberSpread = 400;
+constexpr int attempts = 32;
 } // namespace
 
 XvfbDisplay::XvfbDisplay()
+{
+    // Display numbers from a high range, away from :0, which programs without a DISPLAY
+    // connect to by default; the next one when another server has taken a number.
+    const auto first = firstDisplayNumber + (int) (::getpid() % displayNumberSpread);
+
+    for (int attempt = 0; attempt < attempts && ! isRunning(); ++attempt)
+        start (first + attempt);
+}
+
+void XvfbDisplay::start (int displayNumber)
 {
     int pipeFds[2];
 
@@ -27,9 +40,9 @@ XvfbDisplay::XvfbDisplay()
     }
 
     const auto parent = ::getpid();
-    pid = ::fork();
+    const auto child = ::fork();
 
-    if (pid < 0)
+    if (child < 0)
     {
         error = std::string ("fork: ") + std::strerror (errno);
         ::close (pipeFds[0]);
@@ -37,7 +50,7 @@ XvfbDisplay::XvfbDisplay()
         return;
     }
 
-    if (pid == 0)
+    if (child == 0)
     {
         // The server must not outlive a test process that crashes.
         ::prctl (PR_SET_PDEATHSIG, SIGTERM);
@@ -51,15 +64,17 @@ XvfbDisplay::XvfbDisplay()
         if (pipeFds[1] != displayFdInChild)
             ::close (pipeFds[1]);
 
+        const auto display = ":" + std::to_string (displayNumber);
         const auto fdText = std::to_string (displayFdInChild);
-        ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+        ::execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
                   "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
         ::_exit (127);
     }
 
     ::close (pipeFds[1]);
 
-    // Xvfb writes the display number and a newline once it accepts connections.
+    // Xvfb writes the display number and a newline once it accepts connections, and
+    // exits without a word when the display is taken.
     std::string number;
     pollfd reader { pipeFds[0], POLLIN, 0 };
 
@@ -80,10 +95,14 @@ XvfbDisplay::XvfbDisplay()
 
     if (end == std::string::npos || end == 0)
     {
-        error = "Xvfb did not report a display (is it installed? scripts/install-dependencies.sh installs it)";
+        ::kill (child, SIGTERM);
+        ::waitpid (child, nullptr, 0);
+        error = "Xvfb did not start on :" + std::to_string (displayNumber)
+              + " (is it installed? scripts/install-dependencies.sh installs it)";
         return;
     }
 
+    pid = child;
     name = ":" + number.substr (0, end);
 }
 

@@ -5,9 +5,9 @@
 
 namespace pulsotrope::testing
 {
-/** A private X server (Xvfb) for one test process, on a display number the server picks
-    itself (-displayfd), so tests never depend on a display being present and never
-    clash with each other. The server dies with the test process. */
+/** A private X server (Xvfb) for one test process, on a free display number (the server
+    reports through -displayfd when it is ready), so tests never depend on a display
+    being present and never clash with each other. The server dies with the test process. */
 class XvfbDisplay
 {
 public:
@@ -26,6 +26,8 @@ public:
     XvfbDisplay& operator= (const XvfbDisplay&) = delete;
 
 private:
+    void start (int displayNumber);
+
     pid_t pid = -1;
     std::string name, error;
 };
