@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 // What every host must see of the parameters: identifiers, names, kinds, ranges and
 // defaults, in creation order. Shared by the in-process tests and the module tests.
@@ -151,4 +152,16 @@ inline float expectedNormalisedDefault (const ParameterRow& row)
     return row.skew == 1.0f ? proportion : std::pow (proportion, row.skew);
 }
 constexpr int expectedBypassIndex = 38;
+
+/** The number both modules give a parameter for hosts: JUCE's string hash of its
+    identifier (h = 31 h + character) with the top bit cleared. */
+constexpr uint32_t expectedHostId (const char* id)
+{
+    uint32_t hash = 0;
+
+    for (; *id != 0; ++id)
+        hash = 31u * hash + (uint8_t) *id;
+
+    return hash & 0x7fffffffu;
+}
 } // namespace pulsotrope::testing

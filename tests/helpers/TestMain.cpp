@@ -24,11 +24,10 @@ int main (int argc, char** argv)
     if (home != juce::File())
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    // Tests run headless. JUCE falls back to display :0 when DISPLAY is unset, which would
-    // tie a test to whatever X server happens to run there (a desktop, or another test's
-    // Xvfb that may exit mid-test). Tests that need windows start their own Xvfb and set
-    // DISPLAY themselves.
-    ::setenv ("DISPLAY", ":65535", 1);
+    // JUCE inside a loaded module opens the display DISPLAY names, or ":0" without one:
+    // a desktop, or another test's private server that may vanish mid-test. Point it at
+    // a socket nobody serves; a test that needs a display starts its own (XvfbDisplay).
+    ::setenv ("DISPLAY", "unix:65000", 1);
 
     ::testing::InitGoogleTest (&argc, argv);
 

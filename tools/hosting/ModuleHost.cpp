@@ -1,5 +1,7 @@
 #include "tools/hosting/ModuleHost.h"
 
+#include "tools/hosting/ClapPluginInstance.h"
+
 namespace pulsotrope::hosting
 {
 LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSize)
@@ -24,6 +26,36 @@ LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSiz
 
     loaded.description = *types.getFirst();
     loaded.instance = format.createInstanceFromDescription (loaded.description, sampleRate, blockSize, loaded.error);
+    return loaded;
+}
+
+LoadedPlugin loadClap (const juce::File& moduleFile, double sampleRate, int blockSize)
+{
+    LoadedPlugin loaded;
+
+    if (! moduleFile.existsAsFile())
+    {
+        loaded.error = "no module at " + moduleFile.getFullPathName();
+        return loaded;
+    }
+
+    std::string reason;
+    auto module = ClapModule::open (moduleFile.getFullPathName().toStdString(), reason);
+
+    if (module == nullptr)
+    {
+        loaded.error = reason;
+        return loaded;
+    }
+
+    auto instance = ClapPluginInstance::create (std::move (module), loaded.error);
+
+    if (instance == nullptr)
+        return loaded;
+
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->fillInPluginDescription (loaded.description);
+    loaded.instance = std::move (instance);
     return loaded;
 }
 

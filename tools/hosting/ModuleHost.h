@@ -21,6 +21,11 @@ struct LoadedPlugin
     message thread. */
 LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSize);
 
+/** Loads the first plug-in of a CLAP module (a .clap file) with our own CLAP host and
+    presents it as a juce::AudioPluginInstance (see ClapPluginInstance). Call on the
+    thread that will serve as the plug-in's main thread, normally the message thread. */
+LoadedPlugin loadClap (const juce::File& module, double sampleRate, int blockSize);
+
 /** Plays `audio` through `plugin` in place, block by block, as a host's audio thread does.
     `audio` holds the main input channels followed by the sidechain channels (when the
     plug-in's sidechain bus is enabled). MIDI event positions are relative to the start

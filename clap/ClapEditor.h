@@ -1,0 +1,39 @@
+#pragma once
+
+#include "clap/ClapAbi.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace pulsotrope::clap
+{
+/** The processor's editor embedded in a host's X11 window, with the sizing, scaling and
+    resizing the CLAP gui extension asks for. Sizes cross the interface in physical
+    pixels. Main thread only. */
+class ClapEditor
+{
+public:
+    ClapEditor (juce::AudioProcessor&, const clap_host&, const clap_host_gui*);
+    ~ClapEditor();
+
+    /** False when the processor gave no editor. */
+    bool hasEditor() const noexcept;
+
+    bool setScale (double scale);
+    bool getSize (uint32_t& width, uint32_t& height) const;
+    bool canResize() const;
+    bool getResizeHints (clap_gui_resize_hints&) const;
+    bool adjustSize (uint32_t& width, uint32_t& height) const;
+    bool setSize (uint32_t width, uint32_t height);
+    bool setParent (clap_xwnd parent);
+    bool show();
+    bool hide();
+
+private:
+    class Wrapper;
+    std::unique_ptr<Wrapper> wrapper;
+
+    JUCE_DECLARE_NON_COPYABLE (ClapEditor)
+};
+} // namespace pulsotrope::clap
