@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <string_view>
 #include <cstdint>
 
 // What every host must see of the parameters: identifiers, names, kinds, ranges and
@@ -131,26 +132,43 @@ inline const ParameterRow expectedLayout[] = {
 
 constexpr int expectedParameterCount = 107;
 
-/** The normalised default a host reads: the default rounded to the step, then mapped
+inline bool isDecibelGain (const ParameterRow& row) { return row.interval == 0.0f && row.start == 0.001f; }
+inline float decibelSpan (const ParameterRow& row)   { return row.end > 10.0f ? 84.0f : 72.0f; }
+
+/** The normalised value a host reads for a plain value: rounded to the step, then mapped
     through the range's skew, or through the decibel scale of the gain ranges. */
-inline float expectedNormalisedDefault (const ParameterRow& row)
+inline float expectedNormalised (const ParameterRow& row, float plainValue)
 {
-    const bool isDecibelGain = row.interval == 0.0f && row.start == 0.001f;
-
-    if (isDecibelGain)
-    {
-        const auto dbSpan = row.end > 10.0f ? 84.0f : 72.0f;
-        return (20.0f * std::log10 (row.defaultValue) + 60.0f) / dbSpan;
-    }
-
-    auto value = row.defaultValue;
+    if (isDecibelGain (row))
+        return (20.0f * std::log10 (plainValue) + 60.0f) / decibelSpan (row);
 
     if (row.interval > 0.0f)
-        value = row.start + row.interval * std::round ((value - row.start) / row.interval);
+        plainValue = row.start + row.interval * std::round ((plainValue - row.start) / row.interval);
 
-    const auto proportion = (value - row.start) / (row.end - row.start);
+    const auto proportion = (plainValue - row.start) / (row.end - row.start);
     return row.skew == 1.0f ? proportion : std::pow (proportion, row.skew);
 }
+
+/** The plain value a normalised value stands for (not rounded to the step). */
+inline float expectedPlainValue (const ParameterRow& row, float normalised)
+{
+    if (isDecibelGain (row))
+        return std::pow (10.0f, (decibelSpan (row) * normalised - 60.0f) / 20.0f);
+
+    const auto proportion = row.skew == 1.0f ? normalised : std::pow (normalised, 1.0f / row.skew);
+    return row.start + (row.end - row.start) * proportion;
+}
+
+inline float expectedNormalisedDefault (const ParameterRow& row) { return expectedNormalised (row, row.defaultValue); }
+
+/** The plain value of a parameter in a new instance: its default, except where the reset
+    every instance starts from gives another value (the chain orders: layout default 1,
+    reset 3, read by no processing). */
+inline float expectedStartingValue (const ParameterRow& row)
+{
+    return std::string_view (row.id).rfind ("outFiltChainOrder", 0) == 0 ? 3.0f : row.defaultValue;
+}
+
 constexpr int expectedBypassIndex = 38;
 
 /** The number both modules give a parameter for hosts: JUCE's string hash of its

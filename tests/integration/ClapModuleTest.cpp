@@ -330,7 +330,11 @@ TEST_P (ClapModuleTest, EveryParameterWithStableIdRangeDefaultAndFlags)
 
         const auto value = instance->getParameterValue (info.id);
         ASSERT_TRUE (value.has_value());
-        EXPECT_EQ (*value, info.default_value);
+
+        if (isStepped (row.kind))
+            EXPECT_EQ (*value, (double) expectedStartingValue (row));
+        else
+            EXPECT_NEAR (*value, expectedNormalised (row, expectedStartingValue (row)), 1.0e-5);
     }
 
     EXPECT_EQ ((int) ids.size(), expectedParameterCount) << "two parameters share an id";

@@ -330,8 +330,14 @@ TEST_F (ModuleParityTest, AStateSavedByOneInstanceLoadsIntoAnotherOfTheSameForma
         first.instance->getStateInformation (state);
         second.instance->setStateInformation (state.getData(), (int) state.getSize());
 
+        // The state holds plain values, which the restoring side rounds to each
+        // parameter's step: compare plain values within half a step.
         for (int i = 0; i < expectedParameterCount; ++i)
-            EXPECT_NEAR (second.instance->getParameters()[i]->getValue(),
-                         first.instance->getParameters()[i]->getValue(), tolerance) << expectedLayout[i].id;
+        {
+            const auto& row = expectedLayout[i];
+            const auto restored = expectedPlainValue (row, second.instance->getParameters()[i]->getValue());
+            const auto saved = expectedPlainValue (row, first.instance->getParameters()[i]->getValue());
+            EXPECT_NEAR (restored, saved, row.interval * 0.5f + std::abs (saved) * 1.0e-5f + 1.0e-6f) << row.id;
+        }
     }
 }

@@ -65,11 +65,7 @@ TEST_F (Vst3ModuleTest, ShowsExactlyTheParametersInOrderWithTheirDefaults)
         const auto& row = expectedLayout[i];
         EXPECT_EQ (parameters[i]->getName (128), row.name) << "position " << i + 1;
         EXPECT_NEAR (parameters[i]->getDefaultValue(), expectedNormalisedDefault (row), 1.0e-5f) << row.id;
-
-        // A new instance starts from a reset to defaults, which sets the chain orders
-        // (layout default 1, read by no processing) to 3, the top of their range.
-        const bool setByReset = juce::String (row.id).startsWith ("outFiltChainOrder");
-        EXPECT_NEAR (parameters[i]->getValue(), setByReset ? 1.0f : expectedNormalisedDefault (row), 1.0e-5f) << row.id;
+        EXPECT_NEAR (parameters[i]->getValue(), expectedNormalised (row, expectedStartingValue (row)), 1.0e-5f) << row.id;
     }
 }
 
