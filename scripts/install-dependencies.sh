@@ -10,6 +10,7 @@ packages=(
     libasound2-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    fonts-dejavu-core
 )
 
 if [ "$(id -u)" -eq 0 ]; then
