@@ -300,7 +300,7 @@ TEST_F (RenderToolTest, RendersAWavFileExactlyAsTheModulePlaysIt)
 
     // The trace: one row per block, in order, the last one short.
     juce::String error;
-    const auto rows = pulsotrope::trace::parseTraceCsv (file ("trace.csv").loadFileAsString(), error);
+    const auto rows = pulsotrope::trace::parseTraceCsv (file ("trace.csv").loadFileAsString().toStdString(), error);
     ASSERT_TRUE (rows.has_value()) << error;
     const auto blocks = (inputLength + tail + blockSize - 1) / blockSize;
     ASSERT_EQ ((int) rows->size(), blocks);
@@ -604,7 +604,7 @@ TEST (TraceTool, WritesOneRowOfPublishedValuesPerBlock)
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     juce::String error;
-    const auto rows = pulsotrope::trace::parseTraceCsv (request.csvFile.loadFileAsString(), error);
+    const auto rows = pulsotrope::trace::parseTraceCsv (request.csvFile.loadFileAsString().toStdString(), error);
     ASSERT_TRUE (rows.has_value()) << error;
     ASSERT_EQ (rows->size(), 11u);
     EXPECT_EQ (rows->back().start, 1000);

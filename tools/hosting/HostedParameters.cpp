@@ -2,6 +2,7 @@
 
 #include "tools/hosting/TextValues.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -125,8 +126,15 @@ TypedValue continuousValueFor (const juce::AudioProcessorParameter& parameter, c
         || *number > juce::jmax (*low, *high) + halfLastDecimal (highText))
         return failure (typed + " is outside the parameter's range " + lowText + " to " + highText);
 
+    // Plain digits, which every text conversion reads ("1e1" would be 1 to an integer parser).
+    char plain[400];
+    const auto [plainEnd, tooLong] = std::to_chars (plain, plain + sizeof (plain), *number, std::chars_format::fixed);
+
+    if (tooLong != std::errc())
+        return failure (typed + " is too large");
+
     TypedValue result;
-    result.normalised = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (typed));
+    result.normalised = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (juce::String (plain, (size_t) (plainEnd - plain))));
     result.shownAs = parameter.getText (result.normalised, 128).trim();
 
     // The parameter snaps to its own steps; a value between two steps is not one it takes.

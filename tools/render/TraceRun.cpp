@@ -121,7 +121,9 @@ TraceResult TraceRun::finish (const juce::AudioBuffer<float>& moduleOutput, int 
                      + (messages.isNotEmpty() ? ": " + messages.upToFirstOccurrenceOf ("\n", false, false) : juce::String()));
 
     juce::String error;
-    auto rows = trace::parseTraceCsv (request.csvFile.loadFileAsString(), error);
+    juce::MemoryBlock csv;
+    request.csvFile.loadFileAsData (csv);
+    auto rows = trace::parseTraceCsv ({ static_cast<const char*> (csv.getData()), csv.getSize() }, error);
 
     if (! rows)
         return fail ("the trace is unreadable: " + error);

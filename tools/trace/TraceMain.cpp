@@ -8,6 +8,7 @@
 #include "tools/trace/TraceProtocol.h"
 
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -84,15 +85,11 @@ bool readBus (const std::array<juce::File, 2>& files, juce::AudioBuffer<float>& 
 int runTrace (const TraceRequest& request)
 {
     juce::String error;
-    const auto left = pulsotrope::trace::readRawSamples (request.mainInput[0], error);
-
-    if (! left)
-        return fail (error);
-
-    const auto length = (int) left->size();
+    const auto length = (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(),
+                                          request.mainInput[0].getSize() / (juce::int64) sizeof (float));
 
     if (length == 0)
-        return fail ("the main input is empty");
+        return fail ("the main input " + request.mainInput[0].getFullPathName() + " is missing or empty");
 
     juce::AudioBuffer<float> audio (request.hasSidechain() ? 4 : 2, length);
 

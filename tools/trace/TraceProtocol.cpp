@@ -2,7 +2,11 @@
 
 #include "tools/hosting/TextValues.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
 
 namespace pulsotrope::trace
 {
@@ -17,12 +21,12 @@ const char* const csvColumns[] = { "block", "start", "length", "delayMsA", "dela
 
 constexpr int numCsvColumns = (int) std::size (csvColumns);
 
-/** Enough digits for a float to read back to the same float. */
+/** The shortest text that reads back as the same float. */
 juce::String exactText (float value)
 {
     char text[32];
-    std::snprintf (text, sizeof (text), "%.9g", (double) value);
-    return text;
+    const auto end = std::to_chars (text, text + sizeof (text), value).ptr;
+    return juce::String (text, (size_t) (end - text));
 }
 
 std::optional<int> wholeInRange (const juce::String& text, juce::int64 low, juce::int64 high)
@@ -229,64 +233,100 @@ juce::String traceCsvHeader()
 
 juce::String formatTraceRow (const TraceRow& row)
 {
-    juce::StringArray fields { juce::String (row.block), juce::String (row.start), juce::String (row.length),
-                               exactText (row.delayMsA), exactText (row.delayMsB),
-                               juce::String (row.onsetCountA), juce::String (row.onsetCountB) };
+    // Numbers as their shortest exact text, written quickly enough for the millions of
+    // rows of a long render in small blocks.
+    std::string text;
+    text.reserve (256);
+
+    const auto add = [&text] (auto value)
+    {
+        char number[32];
+        const auto end = std::to_chars (number, number + sizeof (number), value).ptr;
+
+        if (! text.empty())
+            text += ',';
+
+        text.append (number, end);
+    };
+
+    for (auto value : { row.block, row.start, row.length })
+        add (value);
+
+    add (row.delayMsA);
+    add (row.delayMsB);
+    add (row.onsetCountA);
+    add (row.onsetCountB);
 
     for (auto meter : row.meters)
-        fields.add (exactText (meter));
+        add (meter);
 
-    return fields.joinIntoString (",");
+    return juce::String (text);
 }
 
-std::optional<std::vector<TraceRow>> parseTraceCsv (const juce::String& csv, juce::String& error)
+std::optional<std::vector<TraceRow>> parseTraceCsv (std::string_view csv, juce::String& error)
 {
-    const auto lines = juce::StringArray::fromLines (csv.trimEnd());
+    const auto nextLine = [&csv]
+    {
+        const auto lineEnd = std::min (csv.find ('\n'), csv.size());
+        auto line = csv.substr (0, lineEnd);
+        csv.remove_prefix (std::min (lineEnd + 1, csv.size()));
+        return line.empty() || line.back() != '\r' ? line : line.substr (0, line.size() - 1);
+    };
 
-    if (lines.isEmpty() || lines[0].trim() != traceCsvHeader())
+    if (nextLine() != traceCsvHeader().toRawUTF8())
     {
         error = "the trace has no header line '" + traceCsvHeader() + "'";
         return std::nullopt;
     }
 
     std::vector<TraceRow> rows;
-    rows.reserve ((size_t) lines.size() - 1);
+    rows.reserve ((size_t) std::count (csv.begin(), csv.end(), '\n'));
 
-    for (int line = 1; line < lines.size(); ++line)
+    for (int lineNumber = 2; ! csv.empty(); ++lineNumber)
     {
-        const auto fields = juce::StringArray::fromTokens (lines[line], ",", {});
-        std::array<std::optional<double>, numCsvColumns> numbers;
+        const auto line = nextLine();
 
-        for (int column = 0; column < juce::jmin (fields.size(), numCsvColumns); ++column)
-            numbers[(size_t) column] = parseNumber (fields[column]);
+        if (line.empty())
+            continue;
 
         const auto bad = [&] (const juce::String& why)
         {
-            error = "line " + juce::String (line + 1) + " of the trace: " + why;
+            error = "line " + juce::String (lineNumber) + " of the trace: " + why;
             return std::nullopt;
         };
 
-        if (fields.size() != numCsvColumns)
-            return bad (juce::String (fields.size()) + " fields instead of " + juce::String (numCsvColumns));
+        std::array<double, numCsvColumns> numbers {};
+        const auto* field = line.data();
+        const auto* const lineEnd = line.data() + line.size();
 
-        for (const auto& number : numbers)
-            if (! number)
-                return bad ("a field is not a number");
+        for (int column = 0; column < numCsvColumns; ++column)
+        {
+            const auto [fieldEnd, failure] = std::from_chars (field, lineEnd, numbers[(size_t) column]);
+            const auto separatorFollows = fieldEnd < lineEnd && *fieldEnd == ',';
+
+            if (failure != std::errc() || (column + 1 < numCsvColumns ? ! separatorFollows : fieldEnd != lineEnd))
+                return bad ("field " + juce::String (column + 1) + " (" + csvColumns[column] + ") is not a number, or the line has not "
+                            + juce::String (numCsvColumns) + " fields");
+
+            field = fieldEnd + 1;
+        }
+
+        for (int column : { 0, 1, 2, 5, 6 })
+            if (const auto value = numbers[(size_t) column];
+                value != std::floor (value) || std::abs (value) > std::numeric_limits<int>::max())
+                return bad (juce::String (csvColumns[column]) + " is not a whole number");
 
         TraceRow row;
-        const auto whole = [&] (int column) { return (int) *numbers[(size_t) column]; };
-        const auto real = [&] (int column) { return (float) *numbers[(size_t) column]; };
-
-        row.block = whole (0);
-        row.start = whole (1);
-        row.length = whole (2);
-        row.delayMsA = real (3);
-        row.delayMsB = real (4);
-        row.onsetCountA = whole (5);
-        row.onsetCountB = whole (6);
+        row.block = (int) numbers[0];
+        row.start = (int) numbers[1];
+        row.length = (int) numbers[2];
+        row.delayMsA = (float) numbers[3];
+        row.delayMsB = (float) numbers[4];
+        row.onsetCountA = (int) numbers[5];
+        row.onsetCountB = (int) numbers[6];
 
         for (size_t m = 0; m < row.meters.size(); ++m)
-            row.meters[m] = real (7 + (int) m);
+            row.meters[m] = (float) numbers[7 + m];
 
         rows.push_back (row);
     }

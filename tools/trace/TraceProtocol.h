@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,7 @@ juce::String traceCsvHeader();
 juce::String formatTraceRow (const TraceRow& row);
 
 /** Reads a whole trace CSV (header and rows); on failure says why in `error`. */
-std::optional<std::vector<TraceRow>> parseTraceCsv (const juce::String& csv, juce::String& error);
+std::optional<std::vector<TraceRow>> parseTraceCsv (std::string_view csv, juce::String& error);
 
 bool writeRawSamples (const juce::File& file, const float* samples, int numSamples);
 
