@@ -46,19 +46,20 @@ public:
 
     int run()
     {
-        if (prepareInput() && prepareSidechain() && prepareNotes() && loadPlugin() && applyParameters()
-            && render() && writeOutputs())
+        if (! (prepareInput() && prepareSidechain() && prepareNotes() && loadPlugin() && applyParameters()
+               && render() && writeOutputs()))
+            return exitCode;
+
+        std::cout << makeSummary (report);
+
+        // The files show what the module did, but a render with broken samples has failed.
+        if (report.nonFiniteOutputSamples > 0)
         {
-            std::cout << makeSummary (report);
-
-            if (report.nonFiniteOutputSamples > 0)
-                return fail ("the module produced " + juce::String (report.nonFiniteOutputSamples)
-                             + " samples that are not finite numbers");
-
-            return exitDone;
+            fail ("the module produced " + juce::String (report.nonFiniteOutputSamples) + " samples that are not finite numbers");
+            return exitCode;
         }
 
-        return exitCode;
+        return exitDone;
     }
 
 private:
