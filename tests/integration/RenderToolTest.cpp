@@ -176,6 +176,9 @@ juce::AudioBuffer<float> playThroughModule (juce::AudioBuffer<float> input, bool
         EXPECT_TRUE (plugin.setBusesLayout (layout));
     }
 
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (sampleRate, blockSize);
+
     for (const auto& [identifier, typed] : settings)
     {
         auto* parameter = pulsotrope::hosting::findParameter (plugin, identifier);
@@ -184,9 +187,6 @@ juce::AudioBuffer<float> playThroughModule (juce::AudioBuffer<float> input, bool
         if (parameter != nullptr)
             parameter->setValue (pulsotrope::hosting::normalisedValueFor (*parameter, typed).normalised);
     }
-
-    plugin.setNonRealtime (true);
-    plugin.prepareToPlay (sampleRate, blockSize);
     pulsotrope::hosting::processInBlocks (plugin, input, pulsotrope::trace::makeNoteEvents (notes, sampleRate), blockSize);
     plugin.releaseResources();
 

@@ -248,9 +248,7 @@ private:
             sourceReason = "onsetSource on the command line";
         }
 
-        // Every value is checked before any is set.
-        std::vector<std::pair<juce::AudioProcessorParameter*, ParameterSetting>> checked;
-
+        // Every value is checked before the render starts; they are set once the module is prepared.
         for (const auto& [identifier, typed] : settings)
         {
             auto* parameter = hosting::findParameter (*loaded.instance, identifier);
@@ -264,10 +262,18 @@ private:
             if (! value)
                 return fail ("bad value for " + identifier + ": " + value.error, exitBadUsage);
 
-            checked.push_back ({ parameter, { identifier, typed, value.shownAs, value.normalised } });
+            checkedParameters.push_back ({ parameter, { identifier, typed, value.shownAs, value.normalised } });
         }
 
-        for (auto& [parameter, setting] : checked)
+        onsetSourceReason = sourceReason;
+        return true;
+    }
+
+    /** Sets the checked parameters on the prepared module; like automation, they reach
+        its processor with the first block. The trace tool sets them at the same point. */
+    void setParameters()
+    {
+        for (auto& [parameter, setting] : checkedParameters)
         {
             parameter->setValue (setting.normalised);
             setting.normalised = parameter->getValue();
@@ -278,15 +284,13 @@ private:
         if (auto* source = hosting::findParameter (*loaded.instance, "onsetSource"))
         {
             const auto shown = source->getText (source->getValue(), 64).trim();
-            report.onsetSource = shown + " (" + sourceReason + ")";
+            report.onsetSource = shown + " (" + onsetSourceReason + ")";
             report.onsetsFromSidechain = shown == "SC";
         }
         else
         {
             report.onsetSource = "unknown (the module has no onsetSource parameter)";
         }
-
-        return true;
     }
 
     bool render()
@@ -305,6 +309,11 @@ private:
             audio.copyFrom (3, 0, report.sidechain, 1, 0, numSamples);
         }
 
+        // Offline, as a host renders a project.
+        plugin.setNonRealtime (true);
+        plugin.prepareToPlay (sampleRate, options.blockSize);
+        setParameters();
+
         std::vector<std::pair<juce::String, float>> normalised;
 
         for (const auto& setting : report.parameters)
@@ -314,10 +323,6 @@ private:
                                                hasSidechain ? &report.sidechain : nullptr, report.notePositions, normalised);
 
         const auto midi = trace::makeNoteEvents (report.notePositions, sampleRate);
-
-        // Offline, as a host renders a project.
-        plugin.setNonRealtime (true);
-        plugin.prepareToPlay (sampleRate, options.blockSize);
 
         RenderProgress progress (numSamples, sampleRate);
         const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -380,6 +385,8 @@ private:
     double sampleRate = pieceSampleRate;
     RenderReport report;
     hosting::LoadedPlugin loaded;
+    std::vector<std::pair<juce::AudioProcessorParameter*, ParameterSetting>> checkedParameters;
+    juce::String onsetSourceReason;
     std::unique_ptr<TraceRun> traceRun;
     int exitCode = exitFailed;
 };

@@ -108,6 +108,8 @@ int runTrace (const TraceRequest& request)
             return fail ("the processor refuses a stereo sidechain");
     }
 
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> settings;
+
     for (const auto& [identifier, value] : request.normalisedParameters)
     {
         auto* parameter = processor.apvts.getParameter (identifier);
@@ -115,7 +117,7 @@ int runTrace (const TraceRequest& request)
         if (parameter == nullptr)
             return fail ("unknown parameter '" + identifier + "'", exitBadArguments);
 
-        parameter->setValueNotifyingHost (value);
+        settings.emplace_back (parameter, value);
     }
 
     request.csvFile.deleteFile();
@@ -130,6 +132,10 @@ int runTrace (const TraceRequest& request)
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (request.sampleRate, request.blockSize);
     processor.prepareToPlay (request.sampleRate, request.blockSize);
+
+    // As the render tool does with the module: set once prepared, read by the first block.
+    for (const auto& [parameter, value] : settings)
+        parameter->setValueNotifyingHost (value);
 
     const auto midi = pulsotrope::trace::makeNoteEvents (request.notePositions, request.sampleRate);
 
