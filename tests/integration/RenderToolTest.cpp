@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -21,6 +22,14 @@ using Settings = std::vector<std::pair<juce::String, juce::String>>;
 
 const juce::File renderTool { PULSOTROPE_RENDER_TOOL };
 const juce::File traceTool { PULSOTROPE_TRACE_TOOL };
+
+/** A new empty folder that no other test process can be given at the same time. */
+juce::File makeTemporaryFolder (const char* prefix)
+{
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile (juce::String (prefix) + "XXXXXX").getFullPathName().toStdString();
+    return ::mkdtemp (pattern.data()) != nullptr ? juce::File (pattern) : juce::File();
+}
 
 struct ToolRun
 {
@@ -206,8 +215,8 @@ class RenderToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("render-tool-test-", "", false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        folder = makeTemporaryFolder ("render-tool-test-");
+        ASSERT_TRUE (folder.isDirectory());
     }
 
     void TearDown() override { folder.deleteRecursively(); }
@@ -578,8 +587,8 @@ TEST_F (RenderToolTest, SummaryAndPictureShowWhatTheTraceReports)
 
 TEST (TraceTool, WritesOneRowOfPublishedValuesPerBlock)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("trace-tool-test-", "", false);
-    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto folder = makeTemporaryFolder ("trace-tool-test-");
+    ASSERT_TRUE (folder.isDirectory());
 
     std::vector<float> left (1050), right (1050);
 

@@ -1,6 +1,7 @@
 #include "tools/render/TraceRun.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <iostream>
 
@@ -34,15 +35,17 @@ TraceRun::TraceRun (const juce::File& traceTool, double sampleRate, int blockSiz
         return;
     }
 
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("pulsotrope-render-", "", false);
+    // A folder of its own, even when several renders start at once.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("pulsotrope-render-XXXXXX").getFullPathName().toStdString();
 
-    if (folder.createDirectory().failed())
+    if (::mkdtemp (pattern.data()) == nullptr)
     {
-        startProblem = "no temporary folder for the trace at " + folder.getFullPathName();
-        folder = juce::File();
+        startProblem = "no temporary folder for the trace in " + juce::File (pattern).getParentDirectory().getFullPathName();
         return;
     }
+
+    folder = juce::File (pattern);
 
     request.sampleRate = sampleRate;
     request.blockSize = blockSize;
