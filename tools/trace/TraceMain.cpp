@@ -7,6 +7,7 @@
 #include "tools/hosting/BlockPlayback.h"
 #include "tools/trace/TraceProtocol.h"
 
+#include <exception>
 #include <iostream>
 #include <limits>
 
@@ -173,30 +174,37 @@ int runTrace (const TraceRequest& request)
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
-    if (arguments.contains ("--help") || arguments.contains ("-h"))
+    try
     {
-        std::cout << usage;
-        return 0;
-    }
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    if (arguments.size() == 1 && arguments[0] == "--list-parameters")
+        juce::StringArray arguments;
+
+        for (int i = 1; i < argc; ++i)
+            arguments.add (juce::String::fromUTF8 (argv[i]));
+
+        if (arguments.contains ("--help") || arguments.contains ("-h"))
+        {
+            std::cout << usage;
+            return 0;
+        }
+
+        if (arguments.size() == 1 && arguments[0] == "--list-parameters")
+        {
+            listParameters();
+            return 0;
+        }
+
+        juce::String error;
+        const auto request = TraceRequest::fromArguments (arguments, error);
+
+        if (! request)
+            return fail (error + "\n" + usage, exitBadArguments);
+
+        return runTrace (*request);
+    }
+    catch (const std::exception& e)
     {
-        listParameters();
-        return 0;
+        return fail (e.what());
     }
-
-    juce::String error;
-    const auto request = TraceRequest::fromArguments (arguments, error);
-
-    if (! request)
-        return fail (error + "\n" + usage, exitBadArguments);
-
-    return runTrace (*request);
 }
