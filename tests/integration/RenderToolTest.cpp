@@ -183,6 +183,7 @@ juce::AudioBuffer<float> playThroughModule (juce::AudioBuffer<float> input, bool
         auto layout = plugin.getBusesLayout();
         layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
         EXPECT_TRUE (plugin.setBusesLayout (layout));
+        EXPECT_EQ (plugin.getTotalNumInputChannels(), 4);
     }
 
     plugin.setNonRealtime (true);

@@ -213,7 +213,7 @@ private:
 
             layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
 
-            if (! loaded.instance->setBusesLayout (layout))
+            if (! loaded.instance->setBusesLayout (layout) || loaded.instance->getTotalNumInputChannels() != 4)
                 return fail ("the module does not take a stereo sidechain");
         }
 
