@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# README command 1: installs the dependencies, builds in Release and installs the
-# modules into ~/.vst3 and ~/.clap.
+# README command 1: installs the dependencies, builds in Release, installs the modules
+# into ~/.vst3 and ~/.clap and plays the built-in test piece through the installed VST3
+# module, so the result can be heard and seen at once.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,3 +12,12 @@ build="${PULSOTROPE_BUILD_DIR:-$root/build}"
 cmake --install "$build" --prefix "$HOME"
 
 echo "Installed Pulsotrope.vst3 into $HOME/.vst3 and Pulsotrope.clap into $HOME/.clap"
+
+demo="$build/demo"
+"$build/bin/pulsotrope-render" --module "$HOME/.vst3/Pulsotrope.vst3" --output "$demo/pulsotrope-demo.wav"
+
+echo
+echo "Played the built-in test piece through the installed plug-in:"
+echo "  hear it:   $demo/pulsotrope-demo.wav"
+echo "  see it:    $demo/pulsotrope-demo.png"
+echo "  summary:   $demo/pulsotrope-demo.txt"

@@ -18,6 +18,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     "$unifont_package"
+    fonts-dejavu-core
 )
 
 if [ "$(id -u)" -eq 0 ]; then

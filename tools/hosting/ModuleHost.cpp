@@ -1,6 +1,7 @@
 #include "tools/hosting/ModuleHost.h"
 
 #include "tools/hosting/ClapPluginInstance.h"
+#include "tools/hosting/BlockPlayback.h"
 
 namespace pulsotrope::hosting
 {
@@ -59,37 +60,25 @@ LoadedPlugin loadClap (const juce::File& moduleFile, double sampleRate, int bloc
     return loaded;
 }
 
+LoadedPlugin loadModule (const juce::File& module, double sampleRate, int blockSize)
+{
+    if (module.hasFileExtension ("vst3"))
+        return loadVst3 (module, sampleRate, blockSize);
+
+    if (module.hasFileExtension ("clap"))
+        return loadClap (module, sampleRate, blockSize);
+
+    LoadedPlugin loaded;
+    loaded.error = "cannot load " + module.getFullPathName() + ": not a plug-in module format this host knows"
+                   " (expected a .vst3 bundle or a .clap file)";
+    return loaded;
+}
+
 void processInBlocks (juce::AudioPluginInstance& plugin,
                       juce::AudioBuffer<float>& audio,
                       const juce::MidiBuffer& midi,
                       int blockSize)
 {
-    jassert (blockSize > 0);
-
-    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(),
-                                         plugin.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> block (numChannels, blockSize);
-    juce::MidiBuffer blockMidi;
-
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-    {
-        const auto length = juce::jmin (blockSize, audio.getNumSamples() - start);
-        block.setSize (numChannels, length, false, false, true);
-        block.clear();
-
-        for (int ch = 0; ch < juce::jmin (numChannels, audio.getNumChannels()); ++ch)
-            block.copyFrom (ch, 0, audio, ch, start, length);
-
-        blockMidi.clear();
-
-        for (const auto metadata : midi)
-            if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
-                blockMidi.addEvent (metadata.getMessage(), metadata.samplePosition - start);
-
-        plugin.processBlock (block, blockMidi);
-
-        for (int ch = 0; ch < juce::jmin (plugin.getTotalNumOutputChannels(), audio.getNumChannels()); ++ch)
-            audio.copyFrom (ch, start, block, ch, 0, length);
-    }
+    playInBlocks (plugin, audio, midi, blockSize, [] (int, int, int) {});
 }
 } // namespace pulsotrope::hosting

@@ -26,6 +26,10 @@ LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSiz
     thread that will serve as the plug-in's main thread, normally the message thread. */
 LoadedPlugin loadClap (const juce::File& module, double sampleRate, int blockSize);
 
+/** Loads a plug-in module with the loader of its format, chosen by the path's extension
+    (".vst3" or ".clap"). Call on the message thread. */
+LoadedPlugin loadModule (const juce::File& module, double sampleRate, int blockSize);
+
 /** Plays `audio` through `plugin` in place, block by block, as a host's audio thread does.
     `audio` holds the main input channels followed by the sidechain channels (when the
     plug-in's sidechain bus is enabled). MIDI event positions are relative to the start

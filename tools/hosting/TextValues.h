@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace pulsotrope::hosting
+{
+/** The number a whole text spells ("0.6", "-3", "1e-3", surrounding spaces allowed), or
+    nothing when the text is anything else ("0.6x", "", "nan", "1/4"): juce::String's own
+    getDoubleValue() reads "0.6x" as 0.6 and "abc" as 0, which a command line must not. */
+inline std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
+        return std::nullopt;
+
+    const auto utf8 = trimmed.toStdString();
+    char* end = nullptr;
+    errno = 0;
+    const auto value = std::strtod (utf8.c_str(), &end);
+
+    if (end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+/** The whole number a text spells ("3", "-12"), or nothing ("3.5", "3x", "1e99"). */
+inline std::optional<juce::int64> parseWholeNumber (const juce::String& text)
+{
+    const auto number = parseNumber (text);
+
+    if (! number || *number != std::floor (*number) || std::abs (*number) > 9.0e15)
+        return std::nullopt;
+
+    return (juce::int64) *number;
+}
+} // namespace pulsotrope::hosting

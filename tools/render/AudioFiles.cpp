@@ -1,0 +1,155 @@
+#include "tools/render/AudioFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace pulsotrope::render
+{
+namespace
+{
+LoadedAudio failure (const juce::File& file, const juce::String& why)
+{
+    LoadedAudio result;
+    result.error = "cannot use " + file.getFullPathName() + ": " + why;
+    return result;
+}
+
+/** The first sample that is not a finite number, or -1. */
+int firstNonFinite (const juce::AudioBuffer<float>& audio, int& channel)
+{
+    for (channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        const auto* samples = audio.getReadPointer (channel);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                return i;
+    }
+
+    return -1;
+}
+} // namespace
+
+LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
+{
+    if (file.isDirectory())
+        return failure (file, "it is a folder, not a WAV file");
+
+    if (! file.existsAsFile())
+        return failure (file, "no such file");
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (! stream->openedOk())
+        return failure (file, "it cannot be opened (" + stream->getStatus().getErrorMessage() + ")");
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+
+    if (reader == nullptr)
+        return failure (file, "it is not a WAV file this tool can read (PCM or float WAV)");
+
+    const auto channels = (int) reader->numChannels;
+    const auto rate = reader->sampleRate;
+    const auto length = reader->lengthInSamples;
+
+    if (channels < 1 || channels > 2)
+        return failure (file, "it has " + juce::String (channels) + " channels; mono and stereo files are taken");
+
+    if (! (rate >= 1000.0 && rate <= 1.0e6))
+        return failure (file, "its sample rate " + juce::String (rate) + " Hz is not usable");
+
+    if (length <= 0)
+        return failure (file, "it holds no audio");
+
+    if ((double) length / rate > maxSeconds || length > std::numeric_limits<int>::max())
+        return failure (file, "it is longer than " + juce::String (maxSeconds) + " s");
+
+    const auto promisedBytes = length * channels * (juce::int64) ((reader->bitsPerSample + 7) / 8);
+
+    if (promisedBytes > file.getSize())
+        return failure (file, "it is cut short: its header promises " + juce::String ((double) length / rate, 3)
+                                  + " s of audio that the file does not hold");
+
+    LoadedAudio loaded;
+    loaded.sampleRate = rate;
+    loaded.fileChannels = channels;
+    loaded.fileBits = (int) reader->bitsPerSample;
+    loaded.audio.setSize (2, (int) length);
+
+    if (! reader->read (&loaded.audio, 0, (int) length, 0, true, true))
+        return failure (file, "its audio cannot be read");
+
+    if (channels == 1)
+        loaded.audio.copyFrom (1, 0, loaded.audio, 0, 0, (int) length);
+
+    int channel = 0;
+
+    if (const auto bad = firstNonFinite (loaded.audio, channel); bad >= 0)
+        return failure (file, "it holds a sample that is not a finite number (channel " + juce::String (channel + 1)
+                                  + ", at " + juce::String ((double) bad / rate, 6) + " s)");
+
+    return loaded;
+}
+
+juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& audio, double fromRate, double toRate)
+{
+    const auto ratio = fromRate / toRate;
+    const auto inLength = audio.getNumSamples();
+    const auto outLength = juce::jmax (1, (int) std::ceil ((double) inLength / ratio));
+
+    // The interpolator's output lags its input by a fixed number of input samples.
+    const auto lag = (int) std::lround (juce::WindowedSincInterpolator::getBaseLatency() / ratio);
+
+    juce::AudioBuffer<float> out (audio.getNumChannels(), outLength);
+    std::vector<float> scratch ((size_t) (outLength + lag));
+
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        juce::WindowedSincInterpolator interpolator;
+        interpolator.process (ratio, audio.getReadPointer (ch), scratch.data(), outLength + lag, inLength, 0);
+        out.copyFrom (ch, 0, scratch.data() + lag, outLength);
+    }
+
+    return out;
+}
+
+juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    const auto fail = [&] (const juce::String& why) { return "cannot write " + file.getFullPathName() + ": " + why; };
+
+    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+        return fail (made.getErrorMessage());
+
+    if (file.exists() && ! file.deleteFile())
+        return fail ("the file there cannot be replaced");
+
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+
+    if (! stream->openedOk())
+        return fail (stream->getStatus().getErrorMessage());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                          (unsigned int) audio.getNumChannels(),
+                                                                          32, {}, 0));
+
+    if (writer == nullptr)
+        return fail ("no WAV writer for this format");
+
+    stream.release();   // the writer owns it now
+
+    const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset();     // completes the header
+
+    const auto expectedBytes = (juce::int64) audio.getNumSamples() * audio.getNumChannels() * 4;
+
+    if (! written || file.getSize() < expectedBytes)
+        return fail ("the disk did not take the whole file");
+
+    return {};
+}
+} // namespace pulsotrope::render

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace pulsotrope::render
+{
+/** A WAV file read for playing through the plug-in: always two channels (a mono file
+    feeds both), samples as the file holds them. */
+struct LoadedAudio
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    int fileChannels = 0;
+    int fileBits = 0;
+    juce::String error;   // empty when the file was read
+
+    explicit operator bool() const noexcept { return error.isEmpty(); }
+};
+
+/** Reads a mono or stereo WAV file of at most `maxSeconds`. A missing or unreadable
+    file, another format, more than two channels, no audio, a header that promises more
+    audio than the file holds, or samples that are not finite numbers give an error that
+    names the file and the reason. */
+LoadedAudio readWavFile (const juce::File& file, double maxSeconds);
+
+/** Converts audio from one sample rate to another with JUCE's windowed-sinc interpolator. */
+juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& audio, double fromRate, double toRate);
+
+/** Writes `audio` as a 32-bit float WAV file, replacing any file there and creating its
+    folder; returns an error message, or an empty string when the file is complete. */
+juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+} // namespace pulsotrope::render
