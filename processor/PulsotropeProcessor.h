@@ -1,8 +1,16 @@
 #pragma once
 
+#include "processor/DelCalc.h"
+#include "processor/Delay.h"
+#include "processor/EngineParameters.h"
+#include "processor/Fractions.h"
+#include "processor/SidechainFilter.h"
+#include "processor/SlewThrow.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <vector>
 
 /** The Pulsotrope plug-in processor: a stereo echo whose delay times follow the onsets
     of the incoming audio (main input, sidechain or MIDI notes).
@@ -176,6 +184,36 @@ public:
 
     /** Raised by the Clear action and by a reset; the next block clears both delay lines. */
     std::atomic<bool> clearRequested { false };
+
+    //==============================================================================
+    // Echo engine
+    /** Glide and throw lengths as fractions of the delay, by "slewFraction"/"throwFraction" index. */
+    static constexpr float FRACTION_TABLE[23] = {
+        1.0f / 128.0f, 1.0f / 64.0f, 1.0f / 32.0f, 1.0f / 16.0f, 1.0f / 8.0f, 1.0f / 4.0f, 1.0f / 3.0f,
+        1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f, 1.0f, 5.0f / 4.0f, 3.0f / 2.0f, 7.0f / 4.0f, 2.0f,
+        9.0f / 4.0f, 5.0f / 2.0f, 11.0f / 4.0f, 3.0f, 13.0f / 4.0f, 7.0f / 2.0f, 15.0f / 4.0f, 4.0f };
+
+    /** Fade and swell lengths as fractions of the delay, by "fadeFraction"/"swellFraction" index. */
+    static constexpr float ENV_FRACTION_TABLE[18] = {
+        0.00625f, 1.0f / 64.0f, 1.0f / 32.0f, 1.0f / 16.0f, 1.0f / 8.0f, 1.0f / 4.0f, 1.0f / 3.0f,
+        1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f, 1.0f, 5.0f / 4.0f, 3.0f / 2.0f, 5.0f / 3.0f, 7.0f / 4.0f,
+        2.0f, 9.0f / 4.0f, 5.0f / 2.0f };
+
+private:
+    struct BlockPeaks;
+    void configureEngine (const BlockSettings&);
+    void processEngine (float* left, float* right, const float* scLeft, const float* scRight,
+                        const juce::MidiBuffer&, int numSamples, const BlockSettings&, BlockPeaks&) noexcept;
+
+    const EngineParameters engineParameters { apvts };
+    double currentSampleRate = 44100.0;
+    DelCalc delCalcA, delCalcB;
+    Fractions fractionsA, fractionsB;
+    SlewThrow glideBeforeA, glideAfterA, glideBeforeB, glideAfterB;
+    Delay delayA, delayB;
+    SidechainFilter scFilterA, scFilterB;
+    float crossFeedA = 0.0f, crossFeedB = 0.0f;
+    std::vector<float> midiTriggers; // one block's note-on triggers, sized by prepareToPlay
 
 private:
     //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <string_view>
 
 // What every host must see of the parameters: identifiers, names, kinds, ranges and
 // defaults, in creation order. Shared by the in-process tests and the module tests.
@@ -132,23 +133,38 @@ constexpr int expectedParameterCount = 107;
 
 /** The normalised default a host reads: the default rounded to the step, then mapped
     through the range's skew, or through the decibel scale of the gain ranges. */
-inline float expectedNormalisedDefault (const ParameterRow& row)
+/** The normalised (0..1) value of `plainValue` on the row's range. */
+inline float expectedNormalisedValue (const ParameterRow& row, float plainValue)
 {
     const bool isDecibelGain = row.interval == 0.0f && row.start == 0.001f;
 
     if (isDecibelGain)
     {
         const auto dbSpan = row.end > 10.0f ? 84.0f : 72.0f;
-        return (20.0f * std::log10 (row.defaultValue) + 60.0f) / dbSpan;
+        return (20.0f * std::log10 (plainValue) + 60.0f) / dbSpan;
     }
 
-    auto value = row.defaultValue;
+    auto value = plainValue;
 
     if (row.interval > 0.0f)
         value = row.start + row.interval * std::round ((value - row.start) / row.interval);
 
     const auto proportion = (value - row.start) / (row.end - row.start);
     return row.skew == 1.0f ? proportion : std::pow (proportion, row.skew);
+}
+
+inline float expectedNormalisedDefault (const ParameterRow& row)
+{
+    return expectedNormalisedValue (row, row.defaultValue);
+}
+
+/** The position of a parameter in the layout, or -1. */
+inline int expectedIndexOf (const char* id)
+{
+    for (int i = 0; i < expectedParameterCount; ++i)
+        if (std::string_view (expectedLayout[i].id) == id)
+            return i;
+    return -1;
 }
 constexpr int expectedBypassIndex = 38;
 } // namespace pulsotrope::testing

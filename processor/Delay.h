@@ -1,0 +1,218 @@
+#pragma once
+
+#include "processor/FastTanh.h"
+#include "processor/OutputFilter.h"
+
+#include <cstddef>
+#include <vector>
+
+/** One echo channel's delay line: up to ten seconds of audio with feedback,
+    cross-feedback, the channel's output filter and three saturation stages.
+
+    A change of the delay time never jumps: while no glide runs, the line fades its output
+    (and what it writes) down to silence over the fade length, switches the read position
+    exactly at the silent point (the delay-time history is read that many samples late)
+    and swells back over the swell length. While a glide runs it reads the live delay
+    with linear interpolation instead, so the glide is heard as a pitch bend.
+
+    It also carries the performance functions: Hold (an onset wipes the ring), the
+    freeze (the ring loops its own content unchanged, entered and left with short dips),
+    and the delta and polarity listening modes of the filter.
+*/
+class Delay
+{
+public:
+    /** Sizes both rings for ten seconds plus one sample and clears them; the filter gets
+        the new rate and keeps its states. Allocates: call from prepareToPlay only. */
+    void prepare (double sampleRate);
+
+    /** Empties both rings and clears the line and the filter states without freeing.
+        The lock state, the cross-feedback output and the per-block flags stay. */
+    void reset() noexcept;
+
+    bool isPrepared() const noexcept { return bufferSize > 0; }
+    int getBufferSize() const noexcept { return bufferSize; }
+    int getShortFadeLength() const noexcept { return shortFadeLen; }
+
+    //==============================================================================
+    // Per-block settings.
+    void setFilterEnabled (bool shouldBeEnabled) noexcept { filterEnabled = shouldBeEnabled; }
+    void setHold (bool shouldHold) noexcept { hold = shouldHold; }
+    void setInterpolate (bool shouldInterpolate) noexcept { interpolate = shouldInterpolate; }
+    void setRouteToFeedback (bool filterInFeedback) noexcept { routeToFeedback = filterInFeedback; }
+    void setDelta (int mode) noexcept { delta = mode < 0 ? 0 : (mode > 2 ? 2 : mode); }
+
+    /** Follows the freeze switch: an edge announces itself to the next sample, which dips
+        into or out of the frozen loop. */
+    void setLocked (bool shouldLock) noexcept
+    {
+        if (shouldLock && ! locked)
+        {
+            locked = true;
+            lockPending = true;
+        }
+        else if (! shouldLock && locked)
+        {
+            locked = false;
+            unlockPending = true;
+        }
+    }
+
+    bool isLocked() const noexcept { return locked; }
+    OutputFilter& getFilter() noexcept { return filter; }
+
+    //==============================================================================
+    /** One sample: returns the wet output. `onset` is the channel's trigger value,
+        `delay` the delay in samples; the lengths are in samples, the curves -1..1. */
+    float processSample (float in, float onset, float delay, float feedback,
+                         float fadeLength, float swellLength, float fadeCurveAmount, float swellCurveAmount,
+                         float crossFeedback, float crossInput) noexcept
+    {
+        if (firstCall)
+            fillHistory (delay);
+
+        if (unlockPending || lockPending)
+            handleLockEvents (delay, fadeLength, swellLength, fadeCurveAmount, swellCurveAmount);
+
+        if (! locked)
+        {
+            if (interpolate)
+                target = delay;
+            else if (std::abs (delay - target) >= 1.5f && envPos < 0)
+                startChangeEnvelope (delay, fadeLength, swellLength, fadeCurveAmount, swellCurveAmount);
+        }
+
+        const auto gain = envPos < 0 ? 1.0f : nextEnvelopeGain();
+
+        if (locked)
+            return processLocked (gain);
+
+        if (hold && onset > 0.5f)
+            wipe();
+
+        auto readDelay = readHistory();
+        if (interpolate)
+            readDelay = delay;
+
+        const auto delayed = readBuffer (readDelay);
+        write ((in + feedbackMemory) * gain);
+
+        const auto unfiltered = delayed * gain;
+        float filtered;
+        filter.processSample (unfiltered, filterEnabled, filtered);
+
+        float output, fedBack;
+
+        if (routeToFeedback)
+        {
+            output = delta == 2 ? -unfiltered : unfiltered;
+            fedBack = filtered;
+        }
+        else
+        {
+            output = delta == 0 ? filtered : (delta == 1 ? filtered - unfiltered : -filtered);
+            fedBack = unfiltered;
+        }
+
+        crossOut = pulsotrope::fastTanh (filtered);
+        feedbackMemory = pulsotrope::fastTanh (fedBack * feedback + crossInput * crossFeedback);
+        return pulsotrope::fastTanh (output);
+    }
+
+    /** What the other channel receives as cross-feedback input on the next sample. */
+    float getCrossOut() const noexcept { return crossOut; }
+
+    bool isEnvelopeRunning() const noexcept { return envPos >= 0; }
+
+private:
+    float processLocked (float gain) noexcept
+    {
+        // The ring re-writes its own delayed sample, so the loop repeats unchanged.
+        const auto delayed = readBuffer (readHistory());
+        write (delayed);
+
+        const auto unfiltered = delayed * gain;
+        float filtered;
+        filter.processSample (unfiltered, filterEnabled, filtered);
+
+        crossOut = 0.0f;
+        const auto output = delta == 0 ? filtered
+                                       : (delta == 1 ? filtered - unfiltered : 2.0f * unfiltered - filtered);
+        return pulsotrope::fastTanh (output);
+    }
+
+    /** The target delay of `readLag` samples ago; records the current target. */
+    float readHistory() noexcept
+    {
+        const auto lag = readLag < 1 ? 1 : (readLag > bufferSize - 1 ? bufferSize - 1 : readLag);
+        auto index = historyPos - lag;
+        if (index < 0)
+            index += bufferSize;
+
+        const auto value = history[(std::size_t) index];
+        history[(std::size_t) historyPos] = target;
+
+        if (++historyPos == bufferSize)
+            historyPos = 0;
+
+        return value;
+    }
+
+    /** The ring `delaySamples` back (1 to size - 1; anything else, NaN too, is limited). */
+    float readBuffer (float delaySamples) const noexcept
+    {
+        const auto longest = (float) (bufferSize - 1);
+        const auto d = delaySamples >= 1.0f ? (delaySamples <= longest ? delaySamples : longest) : 1.0f;
+        const auto whole = (int) d;
+
+        auto index = writePos - whole;
+        if (index < 0)
+            index += bufferSize;
+
+        const auto v = buffer[(std::size_t) index];
+
+        if (! interpolate)
+            return v;
+
+        const auto fraction = d - (float) whole;
+        const auto older = index == 0 ? bufferSize - 1 : index - 1;
+        return (1.0f - fraction) * v + fraction * buffer[(std::size_t) older];
+    }
+
+    void write (float sample) noexcept
+    {
+        buffer[(std::size_t) writePos] = sample;
+
+        if (++writePos == bufferSize)
+            writePos = 0;
+    }
+
+    float nextEnvelopeGain() noexcept;
+    void fillHistory (float delay) noexcept;
+    void handleLockEvents (float delay, float fadeLength, float swellLength, float fadeCurve, float swellCurve) noexcept;
+    void startChangeEnvelope (float delay, float fadeLength, float swellLength, float fadeCurve, float swellCurve) noexcept;
+    void startEnvelope (int fadeLength, int swellLength, float fadeCurveIn, float swellCurveIn) noexcept;
+    void wipe() noexcept;
+
+    std::vector<float> buffer, history;
+    int bufferSize = 0;
+    int writePos = 0, historyPos = 0;
+    float target = 0.0f;
+    int readLag = 1;
+
+    int envPos = -1;
+    int fadeLen = 1, swellLen = 1;
+    float fadeCurve = 0.0f, swellCurve = 0.0f;
+    float fadeExponent = 1.0f, swellExponent = 1.0f;
+    int shortFadeLen = 1;
+
+    float feedbackMemory = 0.0f;
+    float crossOut = 0.0f;
+    bool firstCall = true;
+
+    bool filterEnabled = false, hold = false, interpolate = false, routeToFeedback = false;
+    int delta = 0;
+    bool locked = false, lockPending = false, unlockPending = false;
+
+    OutputFilter filter;
+};
