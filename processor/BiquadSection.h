@@ -32,7 +32,7 @@ public:
     /** Clears the two states; the coefficients stay. */
     void reset() noexcept { s1 = s2 = 0.0; }
 
-    float processSample (double x) noexcept
+    [[gnu::always_inline]] inline float processSample (double x) noexcept
     {
         const auto y = b0 * x + s1;
         s1 = b1 * x - a1 * y + s2;

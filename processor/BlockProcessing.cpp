@@ -19,7 +19,7 @@ struct DelayTimeChain
 
     /** Onset detection and interval, glide, fraction stage (skipped while the delay time
         is locked) and glide again; returns the delay in samples. */
-    float process (float detectorSample, float maxSamples, float trigger, bool lockDelay) noexcept
+    [[gnu::always_inline]] inline float process (float detectorSample, float maxSamples, float trigger, bool lockDelay) noexcept
     {
         const auto& s = settings;
         delCalc.processSample (detectorSample, s.minSamples, maxSamples, s.threshold, trigger);
@@ -280,14 +280,22 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
 
             const auto onsetA = delCalcA.getTriggerValue();
             const auto onsetB = delCalcB.getTriggerValue();
-            const auto wA = delayA.processSample (xA, onsetA, dA, a.feedback, a.fadeSamples, a.swellSamples,
-                                                  a.fadeCurve, a.swellCurve, a.xFeedback, crossFeedA);
-            const auto wB = delayB.processSample (xB, onsetB, dB, b.feedback, b.fadeSamples, b.swellSamples,
-                                                  b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
+            const auto sA = delayA.beginSample (xA, onsetA, dA, a.feedback, a.fadeSamples, a.swellSamples,
+                                                a.fadeCurve, a.swellCurve, a.xFeedback, crossFeedA);
+            const auto sB = delayB.beginSample (xB, onsetB, dB, b.feedback, b.fadeSamples, b.swellSamples,
+                                                b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
+
+            // The six saturation stages of both lines, in pairs.
+            float wA, wB, crossA, crossB, feedbackA, feedbackB;
+            pulsotrope::fastTanh2 (sA.output, sB.output, wA, wB);
+            pulsotrope::fastTanh2 (sA.cross, sB.cross, crossA, crossB);
+            pulsotrope::fastTanh2 (sA.feedback, sB.feedback, feedbackA, feedbackB);
+            delayA.endSample (sA, crossA, feedbackA);
+            delayB.endSample (sB, crossB, feedbackB);
 
             // Each channel hears the other's previous sample.
-            crossFeedB = delayA.getCrossOut();
-            crossFeedA = delayB.getCrossOut();
+            crossFeedB = crossA;
+            crossFeedA = crossB;
 
             const auto wetA = (settings.msMode ? wA + wB : wA) * a.wetGain;
             const auto wetB = (settings.msMode ? wA - wB : wB) * b.wetGain;

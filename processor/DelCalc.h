@@ -21,7 +21,7 @@ public:
     void reset() noexcept;
 
     /** One sample; afterwards read getTriggerValue() and getIntervalOut(). */
-    void processSample (float x, float minInterval, float maxInterval, float threshold, float externalTrigger) noexcept
+    [[gnu::always_inline]] inline void processSample (float x, float minInterval, float maxInterval, float threshold, float externalTrigger) noexcept
     {
         const auto onset = detector.processSample (x, threshold);
         const auto trigger = externalTrigger > 0.5f ? externalTrigger : onset;

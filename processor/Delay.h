@@ -3,6 +3,7 @@
 #include "processor/FastTanh.h"
 #include "processor/OutputFilter.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -68,6 +69,28 @@ public:
                          float fadeLength, float swellLength, float fadeCurveAmount, float swellCurveAmount,
                          float crossFeedback, float crossInput) noexcept
     {
+        const auto s = beginSample (in, onset, delay, feedback, fadeLength, swellLength,
+                                    fadeCurveAmount, swellCurveAmount, crossFeedback, crossInput);
+        float cross, fedBack;
+        pulsotrope::fastTanh2 (s.cross, s.feedback, cross, fedBack);
+        endSample (s, cross, fedBack);
+        return pulsotrope::fastTanh (s.output);
+    }
+
+    /** A sample up to its three saturation stages: what goes into the tanh of the output,
+        of the cross-feedback output and of the feedback memory. */
+    struct Saturations
+    {
+        float output, cross, feedback;
+        bool frozen; // a locked sample leaves the feedback memory as it is
+    };
+
+    /** The first part of processSample, so that two channels can saturate together. */
+    [[gnu::always_inline]] inline Saturations beginSample (float in, float onset, float delay, float feedback,
+                                                           float fadeLength, float swellLength,
+                                                           float fadeCurveAmount, float swellCurveAmount,
+                                                           float crossFeedback, float crossInput) noexcept
+    {
         if (firstCall)
             fillHistory (delay);
 
@@ -85,7 +108,7 @@ public:
         const auto gain = envPos < 0 ? 1.0f : nextEnvelopeGain();
 
         if (locked)
-            return processLocked (gain);
+            return beginLocked (gain);
 
         if (hold && onset > 0.5f)
             wipe();
@@ -114,9 +137,15 @@ public:
             fedBack = unfiltered;
         }
 
-        crossOut = pulsotrope::fastTanh (filtered);
-        feedbackMemory = pulsotrope::fastTanh (fedBack * feedback + crossInput * crossFeedback);
-        return pulsotrope::fastTanh (output);
+        return { output, filtered, fedBack * feedback + crossInput * crossFeedback, false };
+    }
+
+    /** The last part of processSample: takes the tanh of the cross and feedback values. */
+    [[gnu::always_inline]] inline void endSample (const Saturations& s, float crossTanh, float feedbackTanh) noexcept
+    {
+        crossOut = crossTanh;
+        if (! s.frozen)
+            feedbackMemory = feedbackTanh;
     }
 
     /** What the other channel receives as cross-feedback input on the next sample. */
@@ -125,9 +154,10 @@ public:
     bool isEnvelopeRunning() const noexcept { return envPos >= 0; }
 
 private:
-    float processLocked (float gain) noexcept
+    [[gnu::always_inline]] inline Saturations beginLocked (float gain) noexcept
     {
-        // The ring re-writes its own delayed sample, so the loop repeats unchanged.
+        // The ring re-writes its own delayed sample, so the loop repeats unchanged; nothing
+        // goes to the other channel (tanh 0 is 0).
         const auto delayed = readBuffer (readHistory());
         write (delayed);
 
@@ -135,14 +165,13 @@ private:
         float filtered;
         filter.processSample (unfiltered, filterEnabled, filtered);
 
-        crossOut = 0.0f;
         const auto output = delta == 0 ? filtered
                                        : (delta == 1 ? filtered - unfiltered : 2.0f * unfiltered - filtered);
-        return pulsotrope::fastTanh (output);
+        return { output, 0.0f, 0.0f, true };
     }
 
     /** The target delay of `readLag` samples ago; records the current target. */
-    float readHistory() noexcept
+    [[gnu::always_inline]] inline float readHistory() noexcept
     {
         const auto lag = readLag < 1 ? 1 : (readLag > bufferSize - 1 ? bufferSize - 1 : readLag);
         auto index = historyPos - lag;
@@ -159,7 +188,7 @@ private:
     }
 
     /** The ring `delaySamples` back (1 to size - 1; anything else, NaN too, is limited). */
-    float readBuffer (float delaySamples) const noexcept
+    [[gnu::always_inline]] inline float readBuffer (float delaySamples) const noexcept
     {
         const auto longest = (float) (bufferSize - 1);
         const auto d = delaySamples >= 1.0f ? (delaySamples <= longest ? delaySamples : longest) : 1.0f;
@@ -179,7 +208,7 @@ private:
         return (1.0f - fraction) * v + fraction * buffer[(std::size_t) older];
     }
 
-    void write (float sample) noexcept
+    [[gnu::always_inline]] inline void write (float sample) noexcept
     {
         buffer[(std::size_t) writePos] = sample;
 

@@ -24,7 +24,7 @@ public:
     void reset() noexcept;
 
     /** Steps the detector with one sample; returns 1 on an onset, else 0. */
-    float processSample (float x, float thresholdIn) noexcept
+    [[gnu::always_inline]] inline float processSample (float x, float thresholdIn) noexcept
     {
         threshold = thresholdIn > 0.01f ? thresholdIn : 0.01f;
 

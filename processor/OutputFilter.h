@@ -53,7 +53,7 @@ public:
     void setChainOrder (int order) noexcept { chainOrder = order; }
 
     //==============================================================================
-    void processSample (float input, bool enabled, float& output) noexcept
+    [[gnu::always_inline]] inline void processSample (float input, bool enabled, float& output) noexcept
     {
         double y = input;
 

@@ -22,7 +22,7 @@ public:
         new high-pass. */
     void setRange (float requestedHighPass, float requestedLowPass) noexcept;
 
-    float processSample (float x) noexcept
+    [[gnu::always_inline]] inline float processSample (float x) noexcept
     {
         return lowPass.processSample (highPass.processSample (x));
     }

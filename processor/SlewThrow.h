@@ -15,7 +15,7 @@ public:
     /** Idle and uninitialised: the next call passes its input straight through. */
     void reset() noexcept;
 
-    float process (float x, bool enabled, bool throwOn, float glideSamples, float throwSamples) noexcept
+    [[gnu::always_inline]] inline float process (float x, bool enabled, bool throwOn, float glideSamples, float throwSamples) noexcept
     {
         if (! enabled)
         {
