@@ -46,6 +46,10 @@ public:
     struct Coefficients { double b0, b1, b2, a1, a2; };
     Coefficients getCoefficients() const noexcept { return { b0, b1, b2, a1, a2 }; }
 
+    struct State { double s1, s2; };
+    State getState() const noexcept { return { s1, s2 }; }
+    void setState (State state) noexcept { s1 = state.s1; s2 = state.s2; }
+
 private:
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double s1 = 0.0, s2 = 0.0;

@@ -8,23 +8,22 @@
 
 namespace
 {
-/** The units of one echo channel that turn its detector signal into a final delay. */
+/** The units of one echo channel that turn its inter-onset interval into a final delay. */
 struct DelayTimeChain
 {
-    DelCalc& delCalc;
     SlewThrow& glideBefore;
     Fractions& fractions;
     SlewThrow& glideAfter;
     const ChannelBlockSettings& settings;
 
-    /** Onset detection and interval, glide, fraction stage (skipped while the delay time
-        is locked) and glide again; returns the delay in samples. */
-    [[gnu::always_inline]] inline float process (float detectorSample, float maxSamples, float trigger, bool lockDelay) noexcept
+    /** Glide, fraction stage (skipped while the delay time is locked) and glide again;
+        returns the delay in samples. */
+    template <bool lockDelay>
+    [[gnu::always_inline]] inline float process (float interval) noexcept
     {
         const auto& s = settings;
-        delCalc.processSample (detectorSample, s.minSamples, maxSamples, s.threshold, trigger);
-        const auto glided = glideBefore.process (delCalc.getIntervalOut(), s.beforeOn, s.throwOn,
-                                                 s.glideSamples, s.throwSamples);
+        const auto glided = glideBefore.process (interval, s.beforeOn, s.throwOn, s.glideSamples, s.throwSamples);
+
         if (! lockDelay)
             fractions.processSample (glided);
 
@@ -69,11 +68,6 @@ bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
     return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
 }
 
-void updatePeak (float& peak, float sample) noexcept
-{
-    const auto magnitude = std::abs (sample);
-    peak = magnitude > peak ? magnitude : peak;
-}
 } // namespace
 
 //==============================================================================
@@ -86,7 +80,7 @@ struct PulsotropeProcessor::BlockPeaks
 };
 
 //==============================================================================
-void PulsotropeProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+void PulsotropeProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
 
@@ -117,9 +111,6 @@ void PulsotropeProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     fractionsB.setMinimum ((float) (raw (PID_MIN_DEL_B) * sampleRate / 1000.0));
     fractionsB.setNumeratorIndex ((int) raw (PID_NUM_INDEX_B));
     fractionsB.setDenominatorIndex ((int) raw (PID_DEN_INDEX_B));
-
-    // Blocks longer than this are processed in pieces of this length.
-    midiTriggers.assign ((std::size_t) std::max (maximumExpectedSamplesPerBlock, 1024), 0.0f);
 }
 
 void PulsotropeProcessor::releaseResources()
@@ -230,104 +221,186 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
 {
     const auto& a = settings.a;
     const auto& b = settings.b;
-    DelayTimeChain chainA { delCalcA, glideBeforeA, fractionsA, glideAfterA, a };
-    DelayTimeChain chainB { delCalcB, glideBeforeB, fractionsB, glideAfterB, b };
+    auto& s = scratch;
 
     const auto source = settings.detectorSource;
     const bool monitorSidechain = source == ONSET_SIDECHAIN && settings.scMon;
     const auto dryGainA = settings.sendMode || a.delta != 0 ? 0.0f : a.dryGain;
     const auto dryGainB = settings.sendMode || b.delta != 0 ? 0.0f : b.dryGain;
 
-    // The note-on triggers live in a buffer sized by prepareToPlay, so a block longer than
-    // that buffer is processed in pieces rather than allocating.
-    const auto chunkLength = (int) midiTriggers.size();
-    auto* triggers = midiTriggers.data();
+    // What the detectors and the delay lines listen to, chosen once per block.
+    const float* detectorA = source == ONSET_SIDECHAIN ? s.scA.data() : (source == ONSET_MIDI ? s.zeros.data() : s.inA.data());
+    const float* detectorB = source == ONSET_SIDECHAIN ? s.scB.data() : (source == ONSET_MIDI ? s.zeros.data() : s.inB.data());
+    const float* lineInputA = settings.msMode ? s.midA.data() : s.inA.data();
+    const float* lineInputB = settings.msMode ? s.sideB.data() : s.inB.data();
+
     auto nextEvent = midi.findNextSamplePosition (0);
 
-    float dA = 0.0f, dB = 0.0f;
-
-    for (int start = 0; start < numSamples; start += chunkLength)
+    // Each stretch runs every unit of the chain over all its samples in turn: the units of
+    // a sample still see exactly what they would one sample at a time, since nothing flows
+    // back from a delay line to the detectors within a block.
+    for (int start = 0; start < numSamples; start += EngineScratch::length)
     {
-        const auto length = std::min (chunkLength, numSamples - start);
-        std::fill (triggers, triggers + length, 0.0f);
+        const auto n = std::min (EngineScratch::length, numSamples - start);
+        auto* outLeft = left + start;
+        auto* outRight = right + start;
+        const auto* inLeft = left + start;
+        const auto* inRight = right + start;
+        const auto* sideLeft = scLeft + start;
+        const auto* sideRight = scRight + start;
+
+        // Gained inputs and the sidechain band, computed whatever the source.
+        for (int i = 0; i < n; ++i)
+        {
+            s.inA[(size_t) i] = a.inGain * inLeft[i];
+            s.inB[(size_t) i] = b.inGain * inRight[i];
+        }
+
+        SidechainFilter::processPair (scFilterA, scFilterB, sideLeft, sideRight, a.scGain, b.scGain,
+                                      s.scA.data(), s.scB.data(), n);
+
+        if (settings.msMode)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                s.midA[(size_t) i] = (s.inA[(size_t) i] + s.inB[(size_t) i]) * 0.5f;
+                s.sideB[(size_t) i] = (s.inA[(size_t) i] - s.inB[(size_t) i]) * 0.5f;
+            }
+        }
+
+        // Note-ons on their samples; every other MIDI message is ignored.
+        std::fill (s.triggers.begin(), s.triggers.begin() + n, 0.0f);
 
         if (source == ONSET_MIDI)
         {
-            for (; nextEvent != midi.cend() && (*nextEvent).samplePosition < start + length; ++nextEvent)
+            for (; nextEvent != midi.cend() && (*nextEvent).samplePosition < start + n; ++nextEvent)
             {
                 const auto event = *nextEvent;
                 if (isNoteOn (event))
-                    triggers[event.samplePosition - start] = 1.0f;
+                    s.triggers[(size_t) (event.samplePosition - start)] = 1.0f;
             }
         }
 
-        for (int j = 0; j < length; ++j)
+        if (settings.lockDelay)
+            runDelayTimes<true> (detectorA, detectorB, n, settings);
+        else
+            runDelayTimes<false> (detectorA, detectorB, n, settings);
+
+        runEchoLines (lineInputA, lineInputB, n, settings);
+
+        // Mixing: wet (decoded from mid/side) and dry, panned at constant power. Each loop
+        // does the same thing to every sample, so the compiler can vectorise it.
+        auto* wetA = s.wetA.data();
+        auto* wetB = s.wetB.data();
+        const auto* inA = s.inA.data();
+        const auto* inB = s.inB.data();
+
+        if (settings.msMode)
         {
-            const auto i = start + j;
-            const auto inA = a.inGain * left[i];
-            const auto inB = b.inGain * right[i];
-            const auto scA = scFilterA.processSample (a.scGain * scLeft[i]);
-            const auto scB = scFilterB.processSample (b.scGain * scRight[i]);
-
-            const auto detA = source == ONSET_SIDECHAIN ? scA : (source == ONSET_MIDI ? 0.0f : inA);
-            const auto detB = source == ONSET_SIDECHAIN ? scB : (source == ONSET_MIDI ? 0.0f : inB);
-
-            dA = chainA.process (detA, settings.maxSamples, triggers[j], settings.lockDelay);
-            dB = chainB.process (detB, settings.maxSamples, triggers[j], settings.lockDelay);
-
-            const auto xA = settings.msMode ? (inA + inB) * 0.5f : inA;
-            const auto xB = settings.msMode ? (inA - inB) * 0.5f : inB;
-
-            const auto onsetA = delCalcA.getTriggerValue();
-            const auto onsetB = delCalcB.getTriggerValue();
-            const auto sA = delayA.beginSample (xA, onsetA, dA, a.feedback, a.fadeSamples, a.swellSamples,
-                                                a.fadeCurve, a.swellCurve, a.xFeedback, crossFeedA);
-            const auto sB = delayB.beginSample (xB, onsetB, dB, b.feedback, b.fadeSamples, b.swellSamples,
-                                                b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
-
-            // The six saturation stages of both lines, in pairs.
-            float wA, wB, crossA, crossB, feedbackA, feedbackB;
-            pulsotrope::fastTanh2 (sA.output, sB.output, wA, wB);
-            pulsotrope::fastTanh2 (sA.cross, sB.cross, crossA, crossB);
-            pulsotrope::fastTanh2 (sA.feedback, sB.feedback, feedbackA, feedbackB);
-            delayA.endSample (sA, crossA, feedbackA);
-            delayB.endSample (sB, crossB, feedbackB);
-
-            // Each channel hears the other's previous sample.
-            crossFeedB = crossA;
-            crossFeedA = crossB;
-
-            const auto wetA = (settings.msMode ? wA + wB : wA) * a.wetGain;
-            const auto wetB = (settings.msMode ? wA - wB : wB) * b.wetGain;
-            const auto dryA = inA * dryGainA;
-            const auto dryB = inB * dryGainB;
-
-            if (monitorSidechain)
+            for (int i = 0; i < n; ++i)
             {
-                left[i] = scA;
-                right[i] = scB;
+                const auto wA = wetA[i], wB = wetB[i];
+                wetA[i] = (wA + wB) * a.wetGain;
+                wetB[i] = (wA - wB) * b.wetGain;
             }
-            else
-            {
-                const auto sumA = wetA + dryA;
-                const auto sumB = wetB + dryB;
-                left[i] = sumA * a.panLeft + sumB * b.panLeft;
-                right[i] = sumA * a.panRight + sumB * b.panRight;
-            }
-
-            updatePeak (peaks.inA, inA);
-            updatePeak (peaks.inB, inB);
-            updatePeak (peaks.scA, scA);
-            updatePeak (peaks.scB, scB);
-            updatePeak (peaks.dryA, dryA);
-            updatePeak (peaks.dryB, dryB);
-            updatePeak (peaks.wetA, wetA);
-            updatePeak (peaks.wetB, wetB);
-            peaks.onsetA = peaks.onsetA || onsetA > 0.5f;
-            peaks.onsetB = peaks.onsetB || onsetB > 0.5f;
         }
-    }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                wetA[i] *= a.wetGain;
+                wetB[i] *= b.wetGain;
+            }
+        }
 
-    peaks.lastDelayA = dA;
-    peaks.lastDelayB = dB;
+        if (monitorSidechain)
+        {
+            std::copy (s.scA.begin(), s.scA.begin() + n, outLeft);
+            std::copy (s.scB.begin(), s.scB.begin() + n, outRight);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto sumA = wetA[i] + inA[i] * dryGainA;
+                const auto sumB = wetB[i] + inB[i] * dryGainB;
+                outLeft[i] = sumA * a.panLeft + sumB * b.panLeft;
+                outRight[i] = sumA * a.panRight + sumB * b.panRight;
+            }
+        }
+
+        const auto peakOf = [n] (const EngineScratch::Signal& signal)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (signal.data(), n);
+            return std::max (-range.getStart(), range.getEnd());
+        };
+
+        const auto inPeakA = peakOf (s.inA);
+        const auto inPeakB = peakOf (s.inB);
+        peaks.inA = std::max (peaks.inA, inPeakA);
+        peaks.inB = std::max (peaks.inB, inPeakB);
+        peaks.scA = std::max (peaks.scA, peakOf (s.scA));
+        peaks.scB = std::max (peaks.scB, peakOf (s.scB));
+        peaks.dryA = std::max (peaks.dryA, inPeakA * dryGainA);
+        peaks.dryB = std::max (peaks.dryB, inPeakB * dryGainB);
+        peaks.wetA = std::max (peaks.wetA, peakOf (s.wetA));
+        peaks.wetB = std::max (peaks.wetB, peakOf (s.wetB));
+        peaks.onsetA = peaks.onsetA || juce::FloatVectorOperations::findMaximum (s.onsetA.data(), n) > 0.5f;
+        peaks.onsetB = peaks.onsetB || juce::FloatVectorOperations::findMaximum (s.onsetB.data(), n) > 0.5f;
+
+        peaks.lastDelayA = s.delayA[(size_t) n - 1];
+        peaks.lastDelayB = s.delayB[(size_t) n - 1];
+    }
+}
+
+template <bool lockDelay>
+void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* detectorB, int numSamples,
+                                         const BlockSettings& settings) noexcept
+{
+    auto& s = scratch;
+    const auto& a = settings.a;
+    const auto& b = settings.b;
+    DelayTimeChain chainA { glideBeforeA, fractionsA, glideAfterA, a };
+    DelayTimeChain chainB { glideBeforeB, fractionsB, glideAfterB, b };
+
+    // Onsets and intervals first (into the trigger and delay arrays), then the glides
+    // and fraction stages turn each interval into the final delay.
+    DelCalc::processPair (delCalcA, detectorA, a.minSamples, a.threshold,
+                          delCalcB, detectorB, b.minSamples, b.threshold,
+                          settings.maxSamples, s.triggers.data(),
+                          s.onsetA.data(), s.onsetB.data(), s.delayA.data(), s.delayB.data(), numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        s.delayA[(size_t) i] = chainA.process<lockDelay> (s.delayA[(size_t) i]);
+        s.delayB[(size_t) i] = chainB.process<lockDelay> (s.delayB[(size_t) i]);
+    }
+}
+
+void PulsotropeProcessor::runEchoLines (const float* inputA, const float* inputB, int numSamples,
+                                        const BlockSettings& settings) noexcept
+{
+    auto& s = scratch;
+    const auto& a = settings.a;
+    const auto& b = settings.b;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sA = delayA.beginSample (inputA[i], s.onsetA[(size_t) i], s.delayA[(size_t) i], a.feedback,
+                                            a.fadeSamples, a.swellSamples, a.fadeCurve, a.swellCurve, a.xFeedback, crossFeedA);
+        const auto sB = delayB.beginSample (inputB[i], s.onsetB[(size_t) i], s.delayB[(size_t) i], b.feedback,
+                                            b.fadeSamples, b.swellSamples, b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
+
+        // The six saturation stages of both lines, in pairs.
+        float crossA, crossB, feedbackA, feedbackB;
+        pulsotrope::fastTanh2 (sA.output, sB.output, s.wetA[(size_t) i], s.wetB[(size_t) i]);
+        pulsotrope::fastTanh2 (sA.cross, sB.cross, crossA, crossB);
+        pulsotrope::fastTanh2 (sA.feedback, sB.feedback, feedbackA, feedbackB);
+        delayA.endSample (sA, crossA, feedbackA);
+        delayB.endSample (sB, crossB, feedbackB);
+
+        // Each channel hears the other's previous sample.
+        crossFeedB = crossA;
+        crossFeedA = crossB;
+    }
 }

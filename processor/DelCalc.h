@@ -21,9 +21,44 @@ public:
     void reset() noexcept;
 
     /** One sample; afterwards read getTriggerValue() and getIntervalOut(). */
-    [[gnu::always_inline]] inline void processSample (float x, float minInterval, float maxInterval, float threshold, float externalTrigger) noexcept
+    [[gnu::always_inline]] inline void processSample (float x, float minInterval, float maxInterval, float threshold,
+                                                      float externalTrigger) noexcept
     {
-        const auto onset = detector.processSample (x, threshold);
+        follow (detector.processSample (x, threshold), minInterval, maxInterval, externalTrigger);
+    }
+
+    /** processSample over a stretch of two channels at once: the detectors run over the
+        stretch side by side first (OnsetDetectorBurg::processPair), then the intervals
+        follow. The same results as sample by sample; afterwards `triggersA` and
+        `intervalsA` hold each sample's trigger value and interval, and likewise for B. */
+    static void processPair (DelCalc& a, const float* xA, float minA, float thresholdA,
+                             DelCalc& b, const float* xB, float minB, float thresholdB,
+                             float maxInterval, const float* externalTriggers,
+                             float* triggersA, float* triggersB, float* intervalsA, float* intervalsB,
+                             int numSamples) noexcept
+    {
+        OnsetDetectorBurg::processPair (a.detector, xA, thresholdA, b.detector, xB, thresholdB,
+                                        triggersA, triggersB, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            a.follow (triggersA[i], minA, maxInterval, externalTriggers[i]);
+            b.follow (triggersB[i], minB, maxInterval, externalTriggers[i]);
+            triggersA[i] = a.triggerValue;
+            triggersB[i] = b.triggerValue;
+            intervalsA[i] = a.intervalOut;
+            intervalsB[i] = b.intervalOut;
+        }
+    }
+
+    float getTriggerValue() const noexcept    { return triggerValue; }
+    float getIntervalOut() const noexcept     { return intervalOut; }
+    float getCurrentInterval() const noexcept { return currentInterval; }
+
+private:
+    /** Merges the detector's onset with the external trigger and measures the interval. */
+    [[gnu::always_inline]] inline void follow (float onset, float minInterval, float maxInterval, float externalTrigger) noexcept
+    {
         const auto trigger = externalTrigger > 0.5f ? externalTrigger : onset;
         triggerValue = trigger;
 
@@ -53,11 +88,6 @@ public:
         intervalOut = currentInterval > minInterval ? currentInterval : minInterval;
     }
 
-    float getTriggerValue() const noexcept    { return triggerValue; }
-    float getIntervalOut() const noexcept     { return intervalOut; }
-    float getCurrentInterval() const noexcept { return currentInterval; }
-
-private:
     void acceptInterval (float count, float minInterval, float maxInterval) noexcept;
 
     OnsetDetectorBurg detector;

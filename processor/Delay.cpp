@@ -22,6 +22,7 @@ float limitCurve (float curve) noexcept
 void Delay::prepare (double sampleRate)
 {
     bufferSize = (int) (10.0 * sampleRate) + 1;
+    longestDelay = (float) (bufferSize - 1);
     buffer.assign ((std::size_t) bufferSize, 0.0f);
     history.assign ((std::size_t) bufferSize, 0.0f);
     shortFadeLen = std::max (1, (int) (0.00625 * sampleRate));
@@ -29,8 +30,8 @@ void Delay::prepare (double sampleRate)
 
     writePos = historyPos = 0;
     envPos = -1;
-    readLag = 1;
-    firstCall = true;
+    setReadLag (1);
+    firstCall = eventPending = true;
     feedbackMemory = 0.0f;
     target = 0.0f;
     lockPending = unlockPending = false;
@@ -44,18 +45,10 @@ void Delay::reset() noexcept
     envPos = -1;
     feedbackMemory = 0.0f;
     target = 0.0f;
-    readLag = 1;
-    firstCall = true;
+    setReadLag (1);
+    firstCall = eventPending = true;
     lockPending = unlockPending = false;
     filter.reset();
-}
-
-void Delay::fillHistory (float delay) noexcept
-{
-    std::fill (history.begin(), history.end(), delay);
-    historyPos = 0;
-    target = delay;
-    firstCall = false;
 }
 
 void Delay::wipe() noexcept
@@ -64,8 +57,25 @@ void Delay::wipe() noexcept
     writePos = 0;
 }
 
-void Delay::handleLockEvents (float delay, float fadeLength, float swellLength, float fadeCurveIn, float swellCurveIn) noexcept
+void Delay::setReadLag (int lag) noexcept
 {
+    readLag = lag;
+    historyLag = lag < 1 ? 1 : (lag > bufferSize - 1 ? bufferSize - 1 : lag);
+}
+
+void Delay::handleEvents (float delay, float fadeLength, float swellLength, float fadeCurveIn, float swellCurveIn) noexcept
+{
+    eventPending = false;
+
+    // The first call after a reset: the whole history starts at the current delay.
+    if (firstCall)
+    {
+        std::fill (history.begin(), history.end(), delay);
+        historyPos = 0;
+        target = delay;
+        firstCall = false;
+    }
+
     if (unlockPending)
     {
         unlockPending = false;
@@ -73,7 +83,7 @@ void Delay::handleLockEvents (float delay, float fadeLength, float swellLength, 
         if (envPos < 0)
         {
             startEnvelope (envelopeLength (fadeLength, delay), envelopeLength (swellLength, delay), fadeCurveIn, swellCurveIn);
-            readLag = fadeLen;
+            setReadLag (fadeLen);
         }
     }
 
@@ -85,7 +95,7 @@ void Delay::handleLockEvents (float delay, float fadeLength, float swellLength, 
         {
             const auto length = envelopeLength ((float) shortFadeLen, delay);
             startEnvelope (length, length, fadeCurveIn, swellCurveIn);
-            readLag = length;
+            setReadLag (length);
         }
     }
 }
@@ -94,7 +104,7 @@ void Delay::startChangeEnvelope (float delay, float fadeLength, float swellLengt
 {
     // The fade is limited by the old delay, the swell by the new one.
     startEnvelope (envelopeLength (target, fadeLength), envelopeLength (delay, swellLength), fadeCurveIn, swellCurveIn);
-    readLag = fadeLen;
+    setReadLag (fadeLen);
     target = delay;
 }
 

@@ -50,12 +50,12 @@ public:
         if (shouldLock && ! locked)
         {
             locked = true;
-            lockPending = true;
+            lockPending = eventPending = true;
         }
         else if (! shouldLock && locked)
         {
             locked = false;
-            unlockPending = true;
+            unlockPending = eventPending = true;
         }
     }
 
@@ -91,11 +91,8 @@ public:
                                                            float fadeCurveAmount, float swellCurveAmount,
                                                            float crossFeedback, float crossInput) noexcept
     {
-        if (firstCall)
-            fillHistory (delay);
-
-        if (unlockPending || lockPending)
-            handleLockEvents (delay, fadeLength, swellLength, fadeCurveAmount, swellCurveAmount);
+        if (eventPending)
+            handleEvents (delay, fadeLength, swellLength, fadeCurveAmount, swellCurveAmount);
 
         if (! locked)
         {
@@ -173,8 +170,7 @@ private:
     /** The target delay of `readLag` samples ago; records the current target. */
     [[gnu::always_inline]] inline float readHistory() noexcept
     {
-        const auto lag = readLag < 1 ? 1 : (readLag > bufferSize - 1 ? bufferSize - 1 : readLag);
-        auto index = historyPos - lag;
+        auto index = historyPos - historyLag;
         if (index < 0)
             index += bufferSize;
 
@@ -190,8 +186,7 @@ private:
     /** The ring `delaySamples` back (1 to size - 1; anything else, NaN too, is limited). */
     [[gnu::always_inline]] inline float readBuffer (float delaySamples) const noexcept
     {
-        const auto longest = (float) (bufferSize - 1);
-        const auto d = delaySamples >= 1.0f ? (delaySamples <= longest ? delaySamples : longest) : 1.0f;
+        const auto d = delaySamples >= 1.0f ? (delaySamples <= longestDelay ? delaySamples : longestDelay) : 1.0f;
         const auto whole = (int) d;
 
         auto index = writePos - whole;
@@ -217,17 +212,19 @@ private:
     }
 
     float nextEnvelopeGain() noexcept;
-    void fillHistory (float delay) noexcept;
-    void handleLockEvents (float delay, float fadeLength, float swellLength, float fadeCurve, float swellCurve) noexcept;
+    void handleEvents (float delay, float fadeLength, float swellLength, float fadeCurve, float swellCurve) noexcept;
+    void setReadLag (int lag) noexcept;
     void startChangeEnvelope (float delay, float fadeLength, float swellLength, float fadeCurve, float swellCurve) noexcept;
     void startEnvelope (int fadeLength, int swellLength, float fadeCurveIn, float swellCurveIn) noexcept;
     void wipe() noexcept;
 
     std::vector<float> buffer, history;
     int bufferSize = 0;
+    float longestDelay = 1.0f; // bufferSize - 1
     int writePos = 0, historyPos = 0;
     float target = 0.0f;
     int readLag = 1;
+    int historyLag = 1;        // readLag limited to 1 .. bufferSize - 1
 
     int envPos = -1;
     int fadeLen = 1, swellLen = 1;
@@ -242,6 +239,7 @@ private:
     bool filterEnabled = false, hold = false, interpolate = false, routeToFeedback = false;
     int delta = 0;
     bool locked = false, lockPending = false, unlockPending = false;
+    bool eventPending = true; // the first call, a lock or an unlock waits for the next sample
 
     OutputFilter filter;
 };

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 
 /** The parameters one echo channel's engine reads, as the tree's atomic raw values
@@ -104,4 +105,23 @@ struct BlockSettings
     float maxSamples;
     int detectorSource;
     bool sendMode, msMode, scMon, lockDelay, fafoMode, holdMode;
+};
+
+/** Working space of one pass of the per-sample chain: the engine runs each block in
+    stretches of at most `length` samples, one unit after the other over the stretch, so
+    each loop stays short and the two channels' work interleaves. Fixed size: nothing is
+    ever allocated, whatever the block size. */
+struct EngineScratch
+{
+    static constexpr int length = 128;
+    using Signal = std::array<float, (std::size_t) length>;
+
+    Signal inA, inB;          // gained inputs
+    Signal scA, scB;          // filtered sidechain
+    Signal midA, sideB;       // delay-line inputs in mid/side mode
+    Signal triggers;          // note-on triggers
+    Signal onsetA, onsetB;    // each channel's trigger value
+    Signal delayA, delayB;    // each channel's final delay in samples
+    Signal wetA, wetB;        // the delay lines' outputs
+    Signal zeros {};          // the detector input while MIDI is the source
 };

@@ -1,7 +1,5 @@
 #include "processor/Fractions.h"
 
-#include <cmath>
-
 namespace
 {
 int limitIndex (int index, int count) noexcept
@@ -31,30 +29,4 @@ void Fractions::setDenominatorIndex (int index) noexcept
     const auto value = denValues[limitIndex (index, numDenominators)];
     denominator = value >= 1 ? value : 1;
     ratio = (float) numerator / (float) denominator;
-}
-
-float Fractions::processSample (float interval) noexcept
-{
-    auto y = interval * ratio;
-
-    if (y <= maxSamples)
-        lastUnderMax = y;
-    else if (y / 2.0f <= maxSamples - foldMargin)
-        y = y / 2.0f;
-    else if (y / 4.0f <= maxSamples - foldMargin)
-        y = y / 4.0f;
-    else
-        y = lastUnderMax;
-
-    if (y >= minSamples)
-        lastAboveMin = y;
-    else if (2.0f * y >= minSamples + foldMargin)
-        y = 2.0f * y;
-    else if (4.0f * y >= minSamples + foldMargin)
-        y = 4.0f * y;
-    else
-        y = lastAboveMin;
-
-    output = std::round (y);
-    return output;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 /** Scales one channel's inter-onset interval by the chosen fraction and folds the
     product by one or two octaves into the delay range, giving a whole number of
     samples. A product that no fold brings into range gives the last one that fitted.
@@ -23,7 +25,31 @@ public:
     void setMaximum (float samples) noexcept { maxSamples = samples; }
     void setMinimum (float samples) noexcept { minSamples = samples; }
 
-    float processSample (float interval) noexcept;
+    [[gnu::always_inline]] inline float processSample (float interval) noexcept
+    {
+        auto y = interval * ratio;
+
+        if (y <= maxSamples)
+            lastUnderMax = y;
+        else if (y / 2.0f <= maxSamples - foldMargin)
+            y = y / 2.0f;
+        else if (y / 4.0f <= maxSamples - foldMargin)
+            y = y / 4.0f;
+        else
+            y = lastUnderMax;
+
+        if (y >= minSamples)
+            lastAboveMin = y;
+        else if (2.0f * y >= minSamples + foldMargin)
+            y = 2.0f * y;
+        else if (4.0f * y >= minSamples + foldMargin)
+            y = 4.0f * y;
+        else
+            y = lastAboveMin;
+
+        output = std::round (y);
+        return output;
+    }
 
     float getRatio() const noexcept      { return ratio; }
     int getNumerator() const noexcept    { return numerator; }

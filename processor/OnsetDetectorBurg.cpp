@@ -1,5 +1,6 @@
 #include "processor/OnsetDetectorBurg.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -14,65 +15,116 @@ float smoothingCoefficient (float samples) noexcept
 void OnsetDetectorBurg::prepare (double sampleRate) noexcept
 {
     const auto rate = (float) sampleRate;
-    fastCoef = smoothingCoefficient (0.001f * rate);
-    slowCoef = smoothingCoefficient (0.15f * rate);
+    state.fastCoef = smoothingCoefficient (0.001f * rate);
+    state.slowCoef = smoothingCoefficient (0.15f * rate);
     reset();
 }
 
 void OnsetDetectorBurg::reset() noexcept
 {
+    const auto fastCoef = state.fastCoef, slowCoef = state.slowCoef;
+    state = State {};
+    state.fastCoef = fastCoef;
+    state.slowCoef = slowCoef;
     ring.fill (0.0f);
-    writePos = 0;
-    frameCounter = 0;
-    refractory = 0;
-    aboveThreshold = false;
-    coeffs.fill (0.0f);
-    fastEnergy = 0.0f;
-    slowEnergy = 0.0f;
+}
+
+void OnsetDetectorBurg::processPair (OnsetDetectorBurg& a, const float* xA, float thresholdA,
+                                     OnsetDetectorBurg& b, const float* xB, float thresholdB,
+                                     float* onsetsA, float* onsetsB, int numSamples) noexcept
+{
+    // Local copies the compiler can keep in registers; the ring stays where it is.
+    auto stateA = a.state, stateB = b.state;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        onsetsA[i] = step (stateA, a.ring, xA[i], thresholdA);
+        onsetsB[i] = step (stateB, b.ring, xB[i], thresholdB);
+
+        // Both frames always end together (the two detectors start and step together),
+        // but either may also be due alone.
+        const bool dueA = stateA.frameCounter == 0, dueB = stateB.frameCounter == 0;
+
+        if (dueA || dueB)
+        {
+            a.state = stateA;
+            b.state = stateB;
+
+            if (dueA && dueB)
+                burg<2> ({ &a, &b });
+            else
+                (dueA ? a : b).computeBurgCoefficients();
+
+            stateA = a.state;
+            stateB = b.state;
+        }
+    }
+
+    a.state = stateA;
+    b.state = stateB;
 }
 
 void OnsetDetectorBurg::computeBurgCoefficients() noexcept
 {
-    constexpr int n = frameLength;
+    burg<1> ({ this });
+}
+
+// Burg's method of order 5 over each detector's last 256 samples. With two detectors the
+// loops run both side by side; each detector's arithmetic is the same as on its own.
+template <std::size_t count>
+void OnsetDetectorBurg::burg (const std::array<OnsetDetectorBurg*, count>& detectors) noexcept
+{
+    constexpr std::size_t n = frameLength;
 
     // Forward and backward prediction errors, oldest sample first.
-    std::array<float, n> f {}, g {};
-    for (int i = 0; i < n; ++i)
-        f[(std::size_t) i] = g[(std::size_t) i] = ring[(std::size_t) ((writePos + i) & ringMask)];
+    std::array<std::array<float, n>, count> f, g;
+    for (std::size_t c = 0; c < count; ++c)
+    {
+        const auto* frame = detectors[c]->ring.data() + detectors[c]->state.writePos;
+        std::copy (frame, frame + n, f[c].begin());
+        g[c] = f[c];
+    }
 
     // a[0] is the implicit 1 of the error filter x[n] + sum a_j x[n-j].
-    std::array<float, order + 1> a {};
+    std::array<std::array<float, order + 1>, count> a {};
 
-    for (int m = 1; m <= order; ++m)
+    for (std::size_t m = 1; m <= (std::size_t) order; ++m)
     {
-        float num = 0.0f, den = 0.0f;
+        std::array<float, count> num {}, den {};
 
-        for (int i = m; i < n; ++i)
+        for (std::size_t i = m; i < n; ++i)
         {
-            const auto fi = f[(std::size_t) i];
-            const auto gPrev = g[(std::size_t) i - 1];
-            num += fi * gPrev;
-            den += fi * fi + gPrev * gPrev;
+            for (std::size_t c = 0; c < count; ++c)
+            {
+                const auto fi = f[c][i];
+                const auto gPrev = g[c][i - 1];
+                num[c] += fi * gPrev;
+                den[c] += fi * fi + gPrev * gPrev;
+            }
         }
 
-        auto k = den > 1.0e-30f ? -2.0f * num / den : 0.0f;
-        k = k > 0.9999f ? 0.9999f : (k < -0.9999f ? -0.9999f : k);
-
-        // Levinson update on the values before this stage.
-        const auto previous = a;
-        for (int j = 1; j < m; ++j)
-            a[(std::size_t) j] = previous[(std::size_t) j] + k * previous[(std::size_t) (m - j)];
-        a[(std::size_t) m] = k;
-
-        // Error update, from the top down so that g[i - 1] is still the previous stage's.
-        for (int i = n - 1; i >= m; --i)
+        for (std::size_t c = 0; c < count; ++c)
         {
-            const auto fi = f[(std::size_t) i];
-            f[(std::size_t) i] = fi + k * g[(std::size_t) i - 1];
-            g[(std::size_t) i] = g[(std::size_t) i - 1] + k * fi;
+            auto k = den[c] > 1.0e-30f ? -2.0f * num[c] / den[c] : 0.0f;
+            k = k > 0.9999f ? 0.9999f : (k < -0.9999f ? -0.9999f : k);
+
+            // Levinson update on the values before this stage.
+            const auto previous = a[c];
+            for (std::size_t j = 1; j < m; ++j)
+                a[c][j] = previous[j] + k * previous[m - j];
+            a[c][m] = k;
+
+            // Error update, from the top down so that g[i - 1] is still the previous stage's.
+            for (std::size_t i = n - 1; i >= m; --i)
+            {
+                const auto fi = f[c][i];
+                f[c][i] = fi + k * g[c][i - 1];
+                g[c][i] = g[c][i - 1] + k * fi;
+            }
         }
     }
 
-    for (int j = 1; j <= order; ++j)
-        coeffs[(std::size_t) j - 1] = -a[(std::size_t) j];
+    for (std::size_t c = 0; c < count; ++c)
+        for (std::size_t j = 1; j <= (std::size_t) order; ++j)
+            detectors[c]->state.coeffs[j - 1] = -a[c][j];
 }

@@ -24,64 +24,95 @@ public:
     void reset() noexcept;
 
     /** Steps the detector with one sample; returns 1 on an onset, else 0. */
-    [[gnu::always_inline]] inline float processSample (float x, float thresholdIn) noexcept
+    float processSample (float x, float threshold) noexcept
     {
-        threshold = thresholdIn > 0.01f ? thresholdIn : 0.01f;
+        const auto onset = step (state, ring, x, threshold);
 
-        float prediction = 0.0f;
-        for (int k = 1; k <= order; ++k)
-            prediction += coeffs[(std::size_t) k - 1] * ring[(std::size_t) ((writePos - k) & ringMask)];
-
-        ring[(std::size_t) writePos] = x;
-        writePos = (writePos + 1) & ringMask;
-
-        const auto error = x - prediction;
-        const auto errorSquared = error * error;
-        fastEnergy += fastCoef * (errorSquared - fastEnergy);
-        slowEnergy += slowCoef * (errorSquared - slowEnergy);
-
-        const auto ratio = fastEnergy / (slowEnergy > 1.0e-12f ? slowEnergy : 1.0e-12f);
-        const bool above = ratio > threshold;
-        float onset = 0.0f;
-
-        if (above && ! aboveThreshold && refractory == 0)
-        {
-            onset = 1.0f;
-            refractory = frameLength - 1;
-        }
-        else if (refractory > 0)
-        {
-            --refractory;
-        }
-
-        aboveThreshold = above;
-
-        if (++frameCounter > frameLength - 1)
-        {
-            frameCounter = 0;
+        if (state.frameCounter == 0)
             computeBurgCoefficients();
-        }
 
         return onset;
     }
 
+    /** processSample over a stretch of two detectors' signals at once: each gets exactly
+        the onsets it would get sample by sample. Their state stays in registers meanwhile
+        and their block computations run side by side, which makes this much faster than
+        stepping them one after the other. */
+    static void processPair (OnsetDetectorBurg& a, const float* xA, float thresholdA,
+                             OnsetDetectorBurg& b, const float* xB, float thresholdB,
+                             float* onsetsA, float* onsetsB, int numSamples) noexcept;
+
     /** Re-estimates the prediction coefficients from the last 256 samples. */
     void computeBurgCoefficients() noexcept;
 
-    const std::array<float, order>& getCoefficients() const noexcept { return coeffs; }
-    float getFastCoefficient() const noexcept { return fastCoef; }
-    float getSlowCoefficient() const noexcept { return slowCoef; }
+    const std::array<float, order>& getCoefficients() const noexcept { return state.coeffs; }
+    float getFastCoefficient() const noexcept { return state.fastCoef; }
+    float getSlowCoefficient() const noexcept { return state.slowCoef; }
 
 private:
     static constexpr int ringMask = frameLength - 1;
 
-    float threshold = 0.01f;
-    int frameCounter = 0;
-    int refractory = 0;
-    bool aboveThreshold = false;
-    std::array<float, frameLength> ring {};
-    int writePos = 0;
-    std::array<float, order> coeffs {};
-    float fastEnergy = 0.0f, slowEnergy = 0.0f;
-    float fastCoef = 0.0f, slowCoef = 0.0f;
+    /** Everything a sample reads and writes but the ring. */
+    struct State
+    {
+        float threshold = 0.01f;   // the energy-ratio threshold of the current sample
+        int frameCounter = 0;      // samples since the last coefficient computation
+        int refractory = 0;        // samples still blocked after the last onset
+        bool aboveThreshold = false;
+        int writePos = 0;          // where the next sample goes: also the oldest sample
+        std::array<float, order> coeffs {}; // c_k weighs the sample k steps back
+        float fastEnergy = 0.0f, slowEnergy = 0.0f;
+        float fastCoef = 0.0f, slowCoef = 0.0f;
+    };
+
+    /** The ring holds every sample twice, a frame apart, so the five previous samples and
+        the frame in time order are always contiguous. */
+    using Ring = std::array<float, 2 * frameLength>;
+
+    /** One sample; afterwards frameCounter is 0 when the coefficients are due. */
+    [[gnu::always_inline]] static inline float step (State& s, Ring& ring, float x, float thresholdIn) noexcept
+    {
+        s.threshold = thresholdIn > 0.01f ? thresholdIn : 0.01f;
+
+        const auto* previous = ring.data() + s.writePos + frameLength;
+        float prediction = 0.0f;
+        for (int k = 1; k <= order; ++k)
+            prediction += s.coeffs[(std::size_t) k - 1] * previous[-k];
+
+        ring[(std::size_t) s.writePos] = x;
+        ring[(std::size_t) (s.writePos + frameLength)] = x;
+        s.writePos = (s.writePos + 1) & ringMask;
+
+        const auto error = x - prediction;
+        const auto errorSquared = error * error;
+        s.fastEnergy += s.fastCoef * (errorSquared - s.fastEnergy);
+        s.slowEnergy += s.slowCoef * (errorSquared - s.slowEnergy);
+
+        const auto ratio = s.fastEnergy / (s.slowEnergy > 1.0e-12f ? s.slowEnergy : 1.0e-12f);
+        const bool above = ratio > s.threshold;
+        float onset = 0.0f;
+
+        if (above && ! s.aboveThreshold && s.refractory == 0)
+        {
+            onset = 1.0f;
+            s.refractory = frameLength - 1;
+        }
+        else if (s.refractory > 0)
+        {
+            --s.refractory;
+        }
+
+        s.aboveThreshold = above;
+
+        if (++s.frameCounter > frameLength - 1)
+            s.frameCounter = 0;
+
+        return onset;
+    }
+
+    template <std::size_t count>
+    static void burg (const std::array<OnsetDetectorBurg*, count>& detectors) noexcept;
+
+    State state;
+    Ring ring {};
 };

@@ -10,7 +10,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <vector>
 
 /** The Pulsotrope plug-in processor: a stereo echo whose delay times follow the onsets
     of the incoming audio (main input, sidechain or MIDI notes).
@@ -204,6 +203,9 @@ private:
     void configureEngine (const BlockSettings&);
     void processEngine (float* left, float* right, const float* scLeft, const float* scRight,
                         const juce::MidiBuffer&, int numSamples, const BlockSettings&, BlockPeaks&) noexcept;
+    template <bool lockDelay>
+    void runDelayTimes (const float* detectorA, const float* detectorB, int numSamples, const BlockSettings&) noexcept;
+    void runEchoLines (const float* inputA, const float* inputB, int numSamples, const BlockSettings&) noexcept;
 
     const EngineParameters engineParameters { apvts };
     double currentSampleRate = 44100.0;
@@ -213,7 +215,7 @@ private:
     Delay delayA, delayB;
     SidechainFilter scFilterA, scFilterB;
     float crossFeedA = 0.0f, crossFeedB = 0.0f;
-    std::vector<float> midiTriggers; // one block's note-on triggers, sized by prepareToPlay
+    EngineScratch scratch;
 
 private:
     //==============================================================================

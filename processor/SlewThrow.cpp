@@ -15,6 +15,7 @@ void SlewThrow::reset() noexcept
 {
     state = State::idle;
     initialised = false;
+    passingThrough = false;
     output = lastTarget = segmentStart = glideTarget = 0.0f;
     step = steps = 0;
     slope = 0.0f;

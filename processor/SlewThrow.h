@@ -17,12 +17,22 @@ public:
 
     [[gnu::always_inline]] inline float process (float x, bool enabled, bool throwOn, float glideSamples, float throwSamples) noexcept
     {
+        // Disabled, the unit follows its input: idle, initialised, with the input as its
+        // output and both targets. Only the output is written here; the targets catch up
+        // when the unit is enabled again.
         if (! enabled)
         {
-            output = lastTarget = glideTarget = x;
+            output = x;
+            passingThrough = true;
+            return x;
+        }
+
+        if (passingThrough)
+        {
+            passingThrough = false;
+            lastTarget = glideTarget = output;
             initialised = true;
             state = State::idle;
-            return x;
         }
 
         if (! initialised)
@@ -47,7 +57,7 @@ public:
         return output;
     }
 
-    State getState() const noexcept { return state; }
+    State getState() const noexcept { return passingThrough ? State::idle : state; }
     float getOutput() const noexcept { return output; }
 
 private:
@@ -58,6 +68,7 @@ private:
 
     State state = State::idle;
     bool initialised = false;
+    bool passingThrough = false;
     float output = 0.0f;
     float lastTarget = 0.0f;
     float segmentStart = 0.0f;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -110,4 +112,41 @@ TEST (Fractions, ProductsAreFoldedIntoTheRangeAndRounded)
 
     for (const auto& step : steps)
         EXPECT_FLOAT_EQ (fractions.processSample (step.interval), step.expected) << step.what;
+}
+
+TEST (DelCalc, APairOverAStretchGivesWhatEachGivesSampleBySample)
+{
+    // Detector clicks on A, MIDI-style triggers on both, intervals folded on B.
+    std::vector<float> xA (6000, 0.0f), xB (6000, 0.0f), external (6000, 0.0f);
+    for (size_t i = 0; i < xA.size(); ++i)
+    {
+        xA[i] = i % 1501 == 3 ? 0.9f : 0.0f;
+        xB[i] = 0.2f * std::sin (0.05f * (float) i);
+        external[i] = i % 2333 == 7 ? 1.0f : 0.0f;
+    }
+
+    DelCalc singleA, singleB, pairA, pairB;
+    for (auto* d : { &singleA, &singleB, &pairA, &pairB })
+        d->prepare (48000.0);
+
+    std::vector<float> triggersA (xA.size()), triggersB (xA.size()), intervalsA (xA.size()), intervalsB (xA.size());
+    for (size_t start = 0; start < xA.size(); start += 128)
+    {
+        const auto n = (int) std::min<size_t> (128, xA.size() - start);
+        DelCalc::processPair (pairA, xA.data() + start, 1000.0f, 30.0f, pairB, xB.data() + start, 3000.0f, 10.5f,
+                              4000.0f, external.data() + start, triggersA.data() + start, triggersB.data() + start,
+                              intervalsA.data() + start, intervalsB.data() + start, n);
+    }
+
+    for (size_t i = 0; i < xA.size(); ++i)
+    {
+        singleA.processSample (xA[i], 1000.0f, 4000.0f, 30.0f, external[i]);
+        singleB.processSample (xB[i], 3000.0f, 4000.0f, 10.5f, external[i]);
+        ASSERT_EQ (triggersA[i], singleA.getTriggerValue()) << i;
+        ASSERT_EQ (triggersB[i], singleB.getTriggerValue()) << i;
+        ASSERT_EQ (intervalsA[i], singleA.getIntervalOut()) << i;
+        ASSERT_EQ (intervalsB[i], singleB.getIntervalOut()) << i;
+    }
+
+    EXPECT_GT (std::count (triggersA.begin(), triggersA.end(), 1.0f), 3);
 }

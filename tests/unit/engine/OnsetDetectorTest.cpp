@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -139,4 +140,37 @@ TEST (OnsetDetectorBurg, ThePredictorStaysBoundedForAnyInput)
             EXPECT_LE (std::abs (c[j]), binomial[j] + 1.0e-3f) << s.what << " c" << j + 1;
         }
     }
+}
+
+TEST (OnsetDetectorBurg, APairOverAStretchGivesWhatEachGivesSampleBySample)
+{
+    // Two different signals with onsets, over stretches that cross frame ends.
+    std::vector<float> a (3000), b (3000);
+    juce::Random random (9);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = 0.01f * (random.nextFloat() - 0.5f) + (i % 700 == 5 ? 0.8f : 0.0f);
+        b[i] = 0.3f * std::sin (0.02f * (float) i) + (i % 450 == 0 ? -0.6f : 0.0f);
+    }
+
+    OnsetDetectorBurg singleA, singleB, pairA, pairB;
+    for (auto* d : { &singleA, &singleB, &pairA, &pairB })
+        d->prepare (48000.0);
+
+    std::vector<float> expectedA, expectedB, onsetsA (a.size()), onsetsB (b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        expectedA.push_back (singleA.processSample (a[i], 20.0f));
+        expectedB.push_back (singleB.processSample (b[i], 12.0f));
+    }
+
+    for (size_t start = 0; start < a.size(); start += 100)
+        OnsetDetectorBurg::processPair (pairA, a.data() + start, 20.0f, pairB, b.data() + start, 12.0f,
+                                        onsetsA.data() + start, onsetsB.data() + start, 100);
+
+    EXPECT_EQ (onsetsA, expectedA);
+    EXPECT_EQ (onsetsB, expectedB);
+    EXPECT_EQ (pairA.getCoefficients(), singleA.getCoefficients());
+    EXPECT_EQ (pairB.getCoefficients(), singleB.getCoefficients());
+    EXPECT_GT (std::count (expectedA.begin(), expectedA.end(), 1.0f), 2);
 }

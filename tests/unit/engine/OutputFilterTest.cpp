@@ -142,3 +142,30 @@ TEST (BiquadSection, FrequenciesAreLimitedToJustBelowNyquist)
     EXPECT_EQ (a.a1, b.a1);
     EXPECT_EQ (a.a2, b.a2);
 }
+
+TEST (SidechainFilter, APairOverAStretchGivesWhatEachGivesSampleBySample)
+{
+    SidechainFilter singleA, singleB, pairA, pairB;
+    for (auto* f : { &singleA, &pairA })
+    {
+        f->prepare (44100.0);
+        f->setRange (200.0f, 3000.0f);
+    }
+    for (auto* f : { &singleB, &pairB })
+    {
+        f->prepare (44100.0);
+        f->setRange (20.0f, 20000.0f);
+    }
+
+    const auto a = noise (1000), b = noise (1000);
+    std::vector<float> outA (a.size()), outB (b.size());
+    for (size_t start = 0; start < a.size(); start += 100)
+        SidechainFilter::processPair (pairA, pairB, a.data() + start, b.data() + start, 2.0f, 0.5f,
+                                      outA.data() + start, outB.data() + start, 100);
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        ASSERT_EQ (outA[i], singleA.processSample (2.0f * a[i])) << i;
+        ASSERT_EQ (outB[i], singleB.processSample (0.5f * b[i])) << i;
+    }
+}
