@@ -54,7 +54,8 @@ void setParameter (PulsotropeProcessor& processor, const char* id, float plainVa
 }
 
 /** Plays the signal block by block; `beforeBlock` may change the processor between blocks
-    (outside the timed region it is still counted, so keep it cheap). */
+    (it is timed too, so keep it cheap). The time column is per block; the counter gives the
+    time per stereo sample. */
 void runBlocks (benchmark::State& state, const std::function<void (PulsotropeProcessor&)>& configure,
                 const std::function<void (PulsotropeProcessor&, juce::MidiBuffer&)>& beforeBlock = {})
 {
@@ -126,7 +127,8 @@ static void FafoWithOutputFilterInFeedbackAndGlide (benchmark::State& state)
 }
 BENCHMARK (FafoWithOutputFilterInFeedbackAndGlide);
 
-// A block that starts with a Clear: both ten-second rings and histories are zeroed.
+// The heaviest single blocks (read the time per block): one that starts with a Clear, which
+// zeroes both ten-second rings and histories and then refills the histories.
 static void BlockWithClear (benchmark::State& state)
 {
     runBlocks (state, [] (PulsotropeProcessor&) {}, [] (PulsotropeProcessor& p, juce::MidiBuffer&)

@@ -67,7 +67,6 @@ bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
 {
     return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
 }
-
 } // namespace
 
 //==============================================================================
@@ -118,14 +117,8 @@ void PulsotropeProcessor::releaseResources()
     delCalcA.reset();
     delCalcB.reset();
 
-    for (auto* fractions : { &fractionsA, &fractionsB })
-    {
-        const auto minimum = fractions->getMinimum();
-        const auto maximum = fractions->getMaximum();
-        fractions->reset();
-        fractions->setMinimum (minimum);
-        fractions->setMaximum (maximum);
-    }
+    fractionsA.reset();
+    fractionsB.reset();
 
     delayA.reset();
     delayB.reset();

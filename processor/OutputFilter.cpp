@@ -162,28 +162,27 @@ void OutputFilter::setModeX (bool shouldUseModeX) noexcept
 
 void OutputFilter::setBassTilt (float frequency, float gainDb) noexcept
 {
-    const auto f = limitAudible (frequency);
-    const auto g = limitGain (gainDb);
-
-    if (f != bassTiltFreq || g != bassTiltGain)
-    {
-        bassTiltFreq = f;
-        bassTiltGain = g;
+    if (updateTilt (bassTiltFreq, bassTiltGain, frequency, gainDb))
         computeBassTilt();
-    }
 }
 
 void OutputFilter::setTrebleTilt (float frequency, float gainDb) noexcept
 {
+    if (updateTilt (trebleTiltFreq, trebleTiltGain, frequency, gainDb))
+        computeTrebleTilt();
+}
+
+bool OutputFilter::updateTilt (float& storedFrequency, float& storedGain, float frequency, float gainDb) noexcept
+{
     const auto f = limitAudible (frequency);
     const auto g = limitGain (gainDb);
 
-    if (f != trebleTiltFreq || g != trebleTiltGain)
-    {
-        trebleTiltFreq = f;
-        trebleTiltGain = g;
-        computeTrebleTilt();
-    }
+    if (f == storedFrequency && g == storedGain)
+        return false;
+
+    storedFrequency = f;
+    storedGain = g;
+    return true;
 }
 
 //==============================================================================

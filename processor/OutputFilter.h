@@ -103,6 +103,9 @@ private:
     void computeBassTilt() noexcept;
     void computeTrebleTilt() noexcept;
 
+    /** Limits a tilt's settings and stores them; true when they changed. */
+    static bool updateTilt (float& storedFrequency, float& storedGain, float frequency, float gainDb) noexcept;
+
     BiquadSection hp, lp, dcBlock;
     OutTwoPolePeak bell;
     OutTiltBiquad bassTilt, trebleTilt;
