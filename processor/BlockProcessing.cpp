@@ -279,7 +279,10 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
         else
             runDelayTimes<false> (detectorA, detectorB, n, settings);
 
-        runEchoLines (lineInputA, lineInputB, n, settings);
+        if (delayA.outputIsCrossOut() && delayB.outputIsCrossOut())
+            runEchoLines<true> (lineInputA, lineInputB, n, settings);
+        else
+            runEchoLines<false> (lineInputA, lineInputB, n, settings);
 
         // Mixing: wet (decoded from mid/side) and dry, panned at constant power. Each loop
         // does the same thing to every sample, so the compiler can vectorise it.
@@ -370,6 +373,7 @@ void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* de
     }
 }
 
+template <bool outputsAreCrossOuts>
 void PulsotropeProcessor::runEchoLines (const float* inputA, const float* inputB, int numSamples,
                                         const BlockSettings& settings) noexcept
 {
@@ -384,11 +388,21 @@ void PulsotropeProcessor::runEchoLines (const float* inputA, const float* inputB
         const auto sB = delayB.beginSample (inputB[i], s.onsetB[(size_t) i], s.delayB[(size_t) i], b.feedback,
                                             b.fadeSamples, b.swellSamples, b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
 
-        // The six saturation stages of both lines, in pairs.
+        // The six saturation stages of both lines, in pairs; while each line's output is
+        // its cross-feedback output, that pair is computed once.
         float crossA, crossB, feedbackA, feedbackB;
-        pulsotrope::fastTanh2 (sA.output, sB.output, s.wetA[(size_t) i], s.wetB[(size_t) i]);
         pulsotrope::fastTanh2 (sA.cross, sB.cross, crossA, crossB);
         pulsotrope::fastTanh2 (sA.feedback, sB.feedback, feedbackA, feedbackB);
+
+        if (outputsAreCrossOuts)
+        {
+            s.wetA[(size_t) i] = crossA;
+            s.wetB[(size_t) i] = crossB;
+        }
+        else
+        {
+            pulsotrope::fastTanh2 (sA.output, sB.output, s.wetA[(size_t) i], s.wetB[(size_t) i]);
+        }
         delayA.endSample (sA, crossA, feedbackA);
         delayB.endSample (sB, crossB, feedbackB);
 

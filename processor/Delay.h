@@ -60,6 +60,11 @@ public:
     }
 
     bool isLocked() const noexcept { return locked; }
+
+    /** True while the output and the cross-feedback output saturate the same value (the
+        filtered echo): unlocked, the filter at the output, no delta listening. Fixed for a
+        block, since those settings only change between blocks. */
+    bool outputIsCrossOut() const noexcept { return ! locked && ! routeToFeedback && delta == 0; }
     OutputFilter& getFilter() noexcept { return filter; }
 
     //==============================================================================
