@@ -279,10 +279,12 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
         else
             runDelayTimes<false> (detectorA, detectorB, n, settings);
 
-        if (delayA.outputIsCrossOut() && delayB.outputIsCrossOut())
-            runEchoLines<true> (lineInputA, lineInputB, n, settings);
+        if (delayA.isPlain() && delayB.isPlain())
+            runEchoLines<true, true> (lineInputA, lineInputB, n, settings);
+        else if (delayA.outputIsCrossOut() && delayB.outputIsCrossOut())
+            runEchoLines<true, false> (lineInputA, lineInputB, n, settings);
         else
-            runEchoLines<false> (lineInputA, lineInputB, n, settings);
+            runEchoLines<false, false> (lineInputA, lineInputB, n, settings);
 
         // Mixing: wet (decoded from mid/side) and dry, panned at constant power. Each loop
         // does the same thing to every sample, so the compiler can vectorise it.
@@ -373,7 +375,7 @@ void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* de
     }
 }
 
-template <bool outputsAreCrossOuts>
+template <bool outputsAreCrossOuts, bool plain>
 void PulsotropeProcessor::runEchoLines (const float* inputA, const float* inputB, int numSamples,
                                         const BlockSettings& settings) noexcept
 {
@@ -383,9 +385,9 @@ void PulsotropeProcessor::runEchoLines (const float* inputA, const float* inputB
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto sA = delayA.beginSample (inputA[i], s.onsetA[(size_t) i], s.delayA[(size_t) i], a.feedback,
+        const auto sA = delayA.beginSample<plain> (inputA[i], s.onsetA[(size_t) i], s.delayA[(size_t) i], a.feedback,
                                             a.fadeSamples, a.swellSamples, a.fadeCurve, a.swellCurve, a.xFeedback, crossFeedA);
-        const auto sB = delayB.beginSample (inputB[i], s.onsetB[(size_t) i], s.delayB[(size_t) i], b.feedback,
+        const auto sB = delayB.beginSample<plain> (inputB[i], s.onsetB[(size_t) i], s.delayB[(size_t) i], b.feedback,
                                             b.fadeSamples, b.swellSamples, b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
 
         // The six saturation stages of both lines, in pairs; while each line's output is

@@ -90,7 +90,10 @@ public:
         bool frozen; // a locked sample leaves the feedback memory as it is
     };
 
-    /** The first part of processSample, so that two channels can saturate together. */
+    /** The first part of processSample, so that two channels can saturate together.
+        With `plain` the caller promises isPlain(), and the checks of the settings that
+        a plain line does not use drop out of the code. */
+    template <bool plain = false>
     [[gnu::always_inline]] inline Saturations beginSample (float in, float onset, float delay, float feedback,
                                                            float fadeLength, float swellLength,
                                                            float fadeCurveAmount, float swellCurveAmount,
@@ -99,9 +102,12 @@ public:
         if (eventPending)
             handleEvents (delay, fadeLength, swellLength, fadeCurveAmount, swellCurveAmount);
 
-        if (! locked)
+        const bool isLockedNow = ! plain && locked;
+        const bool interpolating = ! plain && interpolate;
+
+        if (! isLockedNow)
         {
-            if (interpolate)
+            if (interpolating)
                 target = delay;
             else if (std::abs (delay - target) >= 1.5f && envPos < 0)
                 startChangeEnvelope (delay, fadeLength, swellLength, fadeCurveAmount, swellCurveAmount);
@@ -109,37 +115,44 @@ public:
 
         const auto gain = envPos < 0 ? 1.0f : nextEnvelopeGain();
 
-        if (locked)
+        if (isLockedNow)
             return beginLocked (gain);
 
-        if (hold && onset > 0.5f)
+        if (! plain && hold && onset > 0.5f)
             wipe();
 
         auto readDelay = readHistory();
-        if (interpolate)
+        if (interpolating)
             readDelay = delay;
 
-        const auto delayed = readBuffer (readDelay);
+        const auto delayed = readBuffer (readDelay, interpolating);
         write ((in + feedbackMemory) * gain);
 
         const auto unfiltered = delayed * gain;
         float filtered;
-        filter.processSample (unfiltered, filterEnabled, filtered);
+        filter.processSample (unfiltered, ! plain && filterEnabled, filtered);
 
         float output, fedBack;
 
-        if (routeToFeedback)
+        if (! plain && routeToFeedback)
         {
             output = delta == 2 ? -unfiltered : unfiltered;
             fedBack = filtered;
         }
         else
         {
-            output = delta == 0 ? filtered : (delta == 1 ? filtered - unfiltered : -filtered);
+            output = plain || delta == 0 ? filtered : (delta == 1 ? filtered - unfiltered : -filtered);
             fedBack = unfiltered;
         }
 
         return { output, filtered, fedBack * feedback + crossInput * crossFeedback, false };
+    }
+
+    /** A line that runs only its plain path: unlocked, no glide, no Hold, the filter
+        disabled and no delta listening. Fixed for a block. */
+    bool isPlain() const noexcept
+    {
+        return ! locked && ! interpolate && ! hold && ! filterEnabled && ! routeToFeedback && delta == 0;
     }
 
     /** The last part of processSample: takes the tanh of the cross and feedback values. */
@@ -160,7 +173,7 @@ private:
     {
         // The ring re-writes its own delayed sample, so the loop repeats unchanged; nothing
         // goes to the other channel (tanh 0 is 0).
-        const auto delayed = readBuffer (readHistory());
+        const auto delayed = readBuffer (readHistory(), interpolate);
         write (delayed);
 
         const auto unfiltered = delayed * gain;
@@ -189,7 +202,7 @@ private:
     }
 
     /** The ring `delaySamples` back (1 to size - 1; anything else, NaN too, is limited). */
-    [[gnu::always_inline]] inline float readBuffer (float delaySamples) const noexcept
+    [[gnu::always_inline]] inline float readBuffer (float delaySamples, bool interpolating) const noexcept
     {
         const auto d = delaySamples >= 1.0f ? (delaySamples <= longestDelay ? delaySamples : longestDelay) : 1.0f;
         const auto whole = (int) d;
@@ -200,7 +213,7 @@ private:
 
         const auto v = buffer[(std::size_t) index];
 
-        if (! interpolate)
+        if (! interpolating)
             return v;
 
         const auto fraction = d - (float) whole;

@@ -205,7 +205,7 @@ private:
                         const juce::MidiBuffer&, int numSamples, const BlockSettings&, BlockPeaks&) noexcept;
     template <bool lockDelay>
     void runDelayTimes (const float* detectorA, const float* detectorB, int numSamples, const BlockSettings&) noexcept;
-    template <bool outputsAreCrossOuts>
+    template <bool outputsAreCrossOuts, bool plain>
     void runEchoLines (const float* inputA, const float* inputB, int numSamples, const BlockSettings&) noexcept;
 
     const EngineParameters engineParameters { apvts };
