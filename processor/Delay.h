@@ -65,6 +65,7 @@ public:
         filtered echo): unlocked, the filter at the output, no delta listening. Fixed for a
         block, since those settings only change between blocks. */
     bool outputIsCrossOut() const noexcept { return ! locked && ! routeToFeedback && delta == 0; }
+
     OutputFilter& getFilter() noexcept { return filter; }
 
     //==============================================================================
