@@ -121,7 +121,7 @@ struct EngineScratch
     Signal midA, sideB;       // delay-line inputs in mid/side mode
     Signal triggers;          // note-on triggers
     Signal onsetA, onsetB;    // each channel's trigger value
-    Signal delayA, delayB;    // each channel's final delay in samples
+    Signal delayA, delayB;    // each channel's interval, then its final delay in samples
     Signal wetA, wetB;        // the delay lines' outputs
     Signal zeros {};          // the detector input while MIDI is the source
 };
