@@ -1,20 +1,415 @@
-// The audio thread's side of the processor: engine preparation and block processing.
+// The audio thread's side of the processor: engine preparation, the per-block set-up,
+// the per-sample chain of both echo channels, the mixing and the published values.
 
 #include "processor/PulsotropeProcessor.h"
 
-void PulsotropeProcessor::prepareToPlay (double, int) {}
+#include <algorithm>
+#include <cmath>
 
-void PulsotropeProcessor::releaseResources() {}
+namespace
+{
+/** The units of one echo channel that turn its inter-onset interval into a final delay. */
+struct DelayTimeChain
+{
+    SlewThrow& glideBefore;
+    Fractions& fractions;
+    SlewThrow& glideAfter;
+    const ChannelBlockSettings& settings;
 
-void PulsotropeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    /** Glide, fraction stage (skipped while the delay time is locked) and glide again;
+        returns the delay in samples. */
+    template <bool lockDelay>
+    [[gnu::always_inline]] inline float process (float interval) noexcept
+    {
+        const auto& s = settings;
+        const auto glided = glideBefore.process (interval, s.beforeOn, s.throwOn, s.glideSamples, s.throwSamples);
+
+        if (! lockDelay)
+            fractions.processSample (glided);
+
+        return glideAfter.process (fractions.getOutput(), s.afterOn, s.throwOn, s.glideSamples, s.throwSamples);
+    }
+};
+
+void configureOutputFilter (OutputFilter& filter, const ChannelParameters& p) noexcept
+{
+    const auto value = [] (const std::atomic<float>* raw) { return raw->load (std::memory_order_relaxed); };
+
+    filter.setHighPass (value (p.outFiltHp), value (p.outFiltHpQ));
+    filter.setBell (value (p.outFiltMidFreq), value (p.outFiltMidGain), value (p.outFiltMidQ));
+    filter.setLowPass (value (p.outFiltLp), value (p.outFiltLpQ));
+    filter.setModeX (value (p.outFiltEqModeX) > 0.5f);
+    filter.setBassTilt (value (p.outFiltBassTiltFreq), value (p.outFiltBassTiltGain));
+    filter.setTrebleTilt (value (p.outFiltTrebTiltFreq), value (p.outFiltTrebTiltGain));
+    filter.setChainOrder (3);
+}
+
+void configureChannel (const ChannelParameters& p, const ChannelBlockSettings& channel, const BlockSettings& block,
+                       bool lockAudio, SidechainFilter& scFilter, Delay& delay, Fractions& fractions) noexcept
+{
+    scFilter.setRange (p.scHp->load (std::memory_order_relaxed), p.scLp->load (std::memory_order_relaxed));
+
+    delay.setFilterEnabled (block.fafoMode);
+    configureOutputFilter (delay.getFilter(), p);
+    delay.setRouteToFeedback (p.outFiltRoute->load (std::memory_order_relaxed) > 0.5f);
+    delay.setDelta (channel.delta);
+    delay.setHold (block.holdMode);
+    delay.setInterpolate (channel.beforeOn || channel.afterOn);
+    delay.setLocked (lockAudio);
+
+    fractions.setMaximum (block.maxSamples);
+    fractions.setMinimum (channel.fracMinSamples);
+    fractions.setNumeratorIndex ((int) p.numeratorIndex->load (std::memory_order_relaxed));
+    fractions.setDenominatorIndex ((int) p.denominatorIndex->load (std::memory_order_relaxed));
+}
+
+bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
+{
+    return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+}
+} // namespace
+
+//==============================================================================
+struct PulsotropeProcessor::BlockPeaks
+{
+    float inA = 0.0f, inB = 0.0f, scA = 0.0f, scB = 0.0f;
+    float dryA = 0.0f, dryB = 0.0f, wetA = 0.0f, wetB = 0.0f;
+    bool onsetA = false, onsetB = false;
+    float lastDelayA = 0.0f, lastDelayB = 0.0f;
+};
+
+//==============================================================================
+void PulsotropeProcessor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate = sampleRate;
+
+    delCalcA.prepare (sampleRate);
+    delCalcB.prepare (sampleRate);
+
+    delayA.prepare (sampleRate);
+    delayB.prepare (sampleRate);
+    scFilterA.prepare (sampleRate);
+    scFilterB.prepare (sampleRate);
+
+    for (auto* glide : { &glideBeforeA, &glideAfterA, &glideBeforeB, &glideAfterB })
+        glide->reset();
+
+    crossFeedA = crossFeedB = 0.0f;
+
+    const auto raw = [this] (const char* id) { return apvts.getRawParameterValue (id)->load(); };
+    const auto maxSamples = (float) (raw (PID_MAX_DELAY_MS) * sampleRate / 1000.0);
+
+    fractionsA.reset();
+    fractionsA.setMaximum (maxSamples);
+    fractionsA.setMinimum ((float) (raw (PID_MIN_DEL_A) * sampleRate / 1000.0));
+    fractionsA.setNumeratorIndex ((int) raw (PID_NUM_INDEX));
+    fractionsA.setDenominatorIndex ((int) raw (PID_DEN_INDEX));
+
+    fractionsB.reset();
+    fractionsB.setMaximum (maxSamples);
+    fractionsB.setMinimum ((float) (raw (PID_MIN_DEL_B) * sampleRate / 1000.0));
+    fractionsB.setNumeratorIndex ((int) raw (PID_NUM_INDEX_B));
+    fractionsB.setDenominatorIndex ((int) raw (PID_DEN_INDEX_B));
+}
+
+void PulsotropeProcessor::releaseResources()
+{
+    delCalcA.reset();
+    delCalcB.reset();
+
+    fractionsA.reset();
+    fractionsB.reset();
+
+    delayA.reset();
+    delayB.reset();
+    scFilterA.reset();
+    scFilterB.reset();
+    crossFeedA = crossFeedB = 0.0f;
+}
+
+//==============================================================================
+void PulsotropeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumChannels() < 2 || buffer.getNumSamples() == 0)
+    const auto numSamples = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 2 || numSamples == 0)
         return;
 
     if (bypassRaw->load (std::memory_order_relaxed) > 0.5f)
         return;
 
-    // The echo engine is not wired in yet: the main input passes through unchanged.
+    // Until the host prepares the engine there are no delay lines: audio passes through.
+    if (! delayA.isPrepared())
+        return;
+
+    const auto settings = BlockSettings::read (engineParameters, currentSampleRate,
+                                               delayMsA.load (std::memory_order_relaxed),
+                                               delayMsB.load (std::memory_order_relaxed));
+
+    if (clearRequested.exchange (false))
+    {
+        delayA.reset();
+        delayB.reset();
+        crossFeedA = crossFeedB = 0.0f;
+    }
+
+    configureEngine (settings);
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const float* scLeft = left;
+    const float* scRight = right;
+
+    if (getBusCount (true) > 1)
+    {
+        const auto* sidechain = getBus (true, 1);
+        const auto first = sidechain->getChannelIndexInProcessBlockBuffer (0);
+        const auto second = sidechain->getNumberOfChannels() > 1 ? sidechain->getChannelIndexInProcessBlockBuffer (1) : first;
+
+        if (sidechain->getNumberOfChannels() > 0 && second < buffer.getNumChannels())
+        {
+            scLeft = buffer.getReadPointer (first);
+            scRight = buffer.getReadPointer (second);
+        }
+    }
+
+    BlockPeaks peaks;
+    processEngine (left, right, scLeft, scRight, midi, numSamples, settings, peaks);
+
+    const bool midiSource = settings.detectorSource == ONSET_MIDI;
+    meterInA.store (peaks.inA, std::memory_order_relaxed);
+    meterInB.store (peaks.inB, std::memory_order_relaxed);
+    meterScA.store (midiSource ? 0.0f : peaks.scA, std::memory_order_relaxed);
+    meterScB.store (midiSource ? 0.0f : peaks.scB, std::memory_order_relaxed);
+    meterDryA.store (peaks.dryA, std::memory_order_relaxed);
+    meterDryB.store (peaks.dryB, std::memory_order_relaxed);
+    meterWetA.store (peaks.wetA, std::memory_order_relaxed);
+    meterWetB.store (peaks.wetB, std::memory_order_relaxed);
+
+    if (peaks.lastDelayA > 0.0f)
+        delayMsA.store ((float) (peaks.lastDelayA * 1000.0 / currentSampleRate), std::memory_order_relaxed);
+
+    if (peaks.lastDelayB > 0.0f)
+        delayMsB.store ((float) (peaks.lastDelayB * 1000.0 / currentSampleRate), std::memory_order_relaxed);
+
+    if (peaks.onsetA)
+        onsetCountA.fetch_add (1, std::memory_order_relaxed);
+
+    if (peaks.onsetB)
+        onsetCountB.fetch_add (1, std::memory_order_relaxed);
+}
+
+void PulsotropeProcessor::configureEngine (const BlockSettings& settings)
+{
+    const auto lockAudio = engineParameters.lockAudio->load (std::memory_order_relaxed) > 0.5f;
+    configureChannel (engineParameters.a, settings.a, settings, lockAudio, scFilterA, delayA, fractionsA);
+    configureChannel (engineParameters.b, settings.b, settings, lockAudio, scFilterB, delayB, fractionsB);
+}
+
+void PulsotropeProcessor::processEngine (float* left, float* right, const float* scLeft, const float* scRight,
+                                         const juce::MidiBuffer& midi, int numSamples,
+                                         const BlockSettings& settings, BlockPeaks& peaks) noexcept
+{
+    const auto& a = settings.a;
+    const auto& b = settings.b;
+    auto& s = scratch;
+
+    const auto source = settings.detectorSource;
+    const bool monitorSidechain = source == ONSET_SIDECHAIN && settings.scMon;
+    const auto dryGainA = settings.sendMode || a.delta != 0 ? 0.0f : a.dryGain;
+    const auto dryGainB = settings.sendMode || b.delta != 0 ? 0.0f : b.dryGain;
+
+    // What the detectors and the delay lines listen to, chosen once per block.
+    const float* detectorA = source == ONSET_SIDECHAIN ? s.scA.data() : (source == ONSET_MIDI ? s.zeros.data() : s.inA.data());
+    const float* detectorB = source == ONSET_SIDECHAIN ? s.scB.data() : (source == ONSET_MIDI ? s.zeros.data() : s.inB.data());
+    const float* lineInputA = settings.msMode ? s.midA.data() : s.inA.data();
+    const float* lineInputB = settings.msMode ? s.sideB.data() : s.inB.data();
+
+    auto nextEvent = midi.findNextSamplePosition (0);
+
+    // Each stretch runs every unit of the chain over all its samples in turn: the units of
+    // a sample still see exactly what they would one sample at a time, since nothing flows
+    // back from a delay line to the detectors within a block.
+    for (int start = 0; start < numSamples; start += EngineScratch::length)
+    {
+        const auto n = std::min (EngineScratch::length, numSamples - start);
+        auto* outLeft = left + start;
+        auto* outRight = right + start;
+        const auto* inLeft = left + start;
+        const auto* inRight = right + start;
+        const auto* sideLeft = scLeft + start;
+        const auto* sideRight = scRight + start;
+
+        // Gained inputs and the sidechain band, computed whatever the source.
+        for (int i = 0; i < n; ++i)
+        {
+            s.inA[(size_t) i] = a.inGain * inLeft[i];
+            s.inB[(size_t) i] = b.inGain * inRight[i];
+        }
+
+        SidechainFilter::processPair (scFilterA, scFilterB, sideLeft, sideRight, a.scGain, b.scGain,
+                                      s.scA.data(), s.scB.data(), n);
+
+        if (settings.msMode)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                s.midA[(size_t) i] = (s.inA[(size_t) i] + s.inB[(size_t) i]) * 0.5f;
+                s.sideB[(size_t) i] = (s.inA[(size_t) i] - s.inB[(size_t) i]) * 0.5f;
+            }
+        }
+
+        // Note-ons on their samples; every other MIDI message is ignored.
+        std::fill (s.triggers.begin(), s.triggers.begin() + n, 0.0f);
+
+        if (source == ONSET_MIDI)
+        {
+            for (; nextEvent != midi.cend() && (*nextEvent).samplePosition < start + n; ++nextEvent)
+            {
+                const auto event = *nextEvent;
+                if (isNoteOn (event))
+                    s.triggers[(size_t) (event.samplePosition - start)] = 1.0f;
+            }
+        }
+
+        if (settings.lockDelay)
+            runDelayTimes<true> (detectorA, detectorB, n, settings);
+        else
+            runDelayTimes<false> (detectorA, detectorB, n, settings);
+
+        if (delayA.isPlain() && delayB.isPlain())
+            runEchoLines<true, true> (lineInputA, lineInputB, n, settings);
+        else if (delayA.outputIsCrossOut() && delayB.outputIsCrossOut())
+            runEchoLines<true, false> (lineInputA, lineInputB, n, settings);
+        else
+            runEchoLines<false, false> (lineInputA, lineInputB, n, settings);
+
+        // Mixing: wet (decoded from mid/side) and dry, panned at constant power. Each loop
+        // does the same thing to every sample, so the compiler can vectorise it.
+        auto* wetA = s.wetA.data();
+        auto* wetB = s.wetB.data();
+        const auto* inA = s.inA.data();
+        const auto* inB = s.inB.data();
+
+        if (settings.msMode)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto wA = wetA[i], wB = wetB[i];
+                wetA[i] = (wA + wB) * a.wetGain;
+                wetB[i] = (wA - wB) * b.wetGain;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                wetA[i] *= a.wetGain;
+                wetB[i] *= b.wetGain;
+            }
+        }
+
+        if (monitorSidechain)
+        {
+            std::copy (s.scA.begin(), s.scA.begin() + n, outLeft);
+            std::copy (s.scB.begin(), s.scB.begin() + n, outRight);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto sumA = wetA[i] + inA[i] * dryGainA;
+                const auto sumB = wetB[i] + inB[i] * dryGainB;
+                outLeft[i] = sumA * a.panLeft + sumB * b.panLeft;
+                outRight[i] = sumA * a.panRight + sumB * b.panRight;
+            }
+        }
+
+        const auto peakOf = [n] (const EngineScratch::Signal& signal)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (signal.data(), n);
+            return std::max (-range.getStart(), range.getEnd());
+        };
+
+        const auto inPeakA = peakOf (s.inA);
+        const auto inPeakB = peakOf (s.inB);
+        peaks.inA = std::max (peaks.inA, inPeakA);
+        peaks.inB = std::max (peaks.inB, inPeakB);
+        peaks.scA = std::max (peaks.scA, peakOf (s.scA));
+        peaks.scB = std::max (peaks.scB, peakOf (s.scB));
+        peaks.dryA = std::max (peaks.dryA, inPeakA * dryGainA);
+        peaks.dryB = std::max (peaks.dryB, inPeakB * dryGainB);
+        peaks.wetA = std::max (peaks.wetA, peakOf (s.wetA));
+        peaks.wetB = std::max (peaks.wetB, peakOf (s.wetB));
+        peaks.onsetA = peaks.onsetA || juce::FloatVectorOperations::findMaximum (s.onsetA.data(), n) > 0.5f;
+        peaks.onsetB = peaks.onsetB || juce::FloatVectorOperations::findMaximum (s.onsetB.data(), n) > 0.5f;
+
+        peaks.lastDelayA = s.delayA[(size_t) n - 1];
+        peaks.lastDelayB = s.delayB[(size_t) n - 1];
+    }
+}
+
+template <bool lockDelay>
+void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* detectorB, int numSamples,
+                                         const BlockSettings& settings) noexcept
+{
+    auto& s = scratch;
+    const auto& a = settings.a;
+    const auto& b = settings.b;
+    DelayTimeChain chainA { glideBeforeA, fractionsA, glideAfterA, a };
+    DelayTimeChain chainB { glideBeforeB, fractionsB, glideAfterB, b };
+
+    // Onsets and intervals first (into the trigger and delay arrays), then the glides
+    // and fraction stages turn each interval into the final delay.
+    DelCalc::processPair (delCalcA, detectorA, a.minSamples, a.threshold,
+                          delCalcB, detectorB, b.minSamples, b.threshold,
+                          settings.maxSamples, s.triggers.data(),
+                          s.onsetA.data(), s.onsetB.data(), s.delayA.data(), s.delayB.data(), numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        s.delayA[(size_t) i] = chainA.process<lockDelay> (s.delayA[(size_t) i]);
+        s.delayB[(size_t) i] = chainB.process<lockDelay> (s.delayB[(size_t) i]);
+    }
+}
+
+template <bool outputsAreCrossOuts, bool plain>
+void PulsotropeProcessor::runEchoLines (const float* inputA, const float* inputB, int numSamples,
+                                        const BlockSettings& settings) noexcept
+{
+    auto& s = scratch;
+    const auto& a = settings.a;
+    const auto& b = settings.b;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sA = delayA.beginSample<plain> (inputA[i], s.onsetA[(size_t) i], s.delayA[(size_t) i], a.feedback,
+                                            a.fadeSamples, a.swellSamples, a.fadeCurve, a.swellCurve, a.xFeedback, crossFeedA);
+        const auto sB = delayB.beginSample<plain> (inputB[i], s.onsetB[(size_t) i], s.delayB[(size_t) i], b.feedback,
+                                            b.fadeSamples, b.swellSamples, b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
+
+        // The six saturation stages of both lines, in pairs; while each line's output is
+        // its cross-feedback output, that pair is computed once.
+        float crossA, crossB, feedbackA, feedbackB;
+        pulsotrope::fastTanh2 (sA.cross, sB.cross, crossA, crossB);
+        pulsotrope::fastTanh2 (sA.feedback, sB.feedback, feedbackA, feedbackB);
+
+        if (outputsAreCrossOuts)
+        {
+            s.wetA[(size_t) i] = crossA;
+            s.wetB[(size_t) i] = crossB;
+        }
+        else
+        {
+            pulsotrope::fastTanh2 (sA.output, sB.output, s.wetA[(size_t) i], s.wetB[(size_t) i]);
+        }
+        delayA.endSample (sA, crossA, feedbackA);
+        delayB.endSample (sB, crossB, feedbackB);
+
+        // Each channel hears the other's previous sample.
+        crossFeedB = crossA;
+        crossFeedA = crossB;
+    }
 }

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "processor/DelCalc.h"
+#include "processor/Delay.h"
+#include "processor/EngineParameters.h"
+#include "processor/Fractions.h"
+#include "processor/SidechainFilter.h"
+#include "processor/SlewThrow.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -235,6 +242,40 @@ public:
     /** The plain dry and wet gains (dry A, dry B, wet A, wet B) the editor remembers while
         send mode is on. */
     std::atomic<float> sendSavedGains[4] { 0.7079f, 0.7079f, 0.7079f, 0.7079f };
+
+    //==============================================================================
+    // Echo engine
+    /** Glide and throw lengths as fractions of the delay, by "slewFraction"/"throwFraction" index. */
+    static constexpr float FRACTION_TABLE[23] = {
+        1.0f / 128.0f, 1.0f / 64.0f, 1.0f / 32.0f, 1.0f / 16.0f, 1.0f / 8.0f, 1.0f / 4.0f, 1.0f / 3.0f,
+        1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f, 1.0f, 5.0f / 4.0f, 3.0f / 2.0f, 7.0f / 4.0f, 2.0f,
+        9.0f / 4.0f, 5.0f / 2.0f, 11.0f / 4.0f, 3.0f, 13.0f / 4.0f, 7.0f / 2.0f, 15.0f / 4.0f, 4.0f };
+
+    /** Fade and swell lengths as fractions of the delay, by "fadeFraction"/"swellFraction" index. */
+    static constexpr float ENV_FRACTION_TABLE[18] = {
+        0.00625f, 1.0f / 64.0f, 1.0f / 32.0f, 1.0f / 16.0f, 1.0f / 8.0f, 1.0f / 4.0f, 1.0f / 3.0f,
+        1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f, 1.0f, 5.0f / 4.0f, 3.0f / 2.0f, 5.0f / 3.0f, 7.0f / 4.0f,
+        2.0f, 9.0f / 4.0f, 5.0f / 2.0f };
+
+private:
+    struct BlockPeaks;
+    void configureEngine (const BlockSettings&);
+    void processEngine (float* left, float* right, const float* scLeft, const float* scRight,
+                        const juce::MidiBuffer&, int numSamples, const BlockSettings&, BlockPeaks&) noexcept;
+    template <bool lockDelay>
+    void runDelayTimes (const float* detectorA, const float* detectorB, int numSamples, const BlockSettings&) noexcept;
+    template <bool outputsAreCrossOuts, bool plain>
+    void runEchoLines (const float* inputA, const float* inputB, int numSamples, const BlockSettings&) noexcept;
+
+    const EngineParameters engineParameters { apvts };
+    double currentSampleRate = 44100.0;
+    DelCalc delCalcA, delCalcB;
+    Fractions fractionsA, fractionsB;
+    SlewThrow glideBeforeA, glideAfterA, glideBeforeB, glideAfterB;
+    Delay delayA, delayB;
+    SidechainFilter scFilterA, scFilterB;
+    float crossFeedA = 0.0f, crossFeedB = 0.0f;
+    EngineScratch scratch;
 
 private:
     //==============================================================================

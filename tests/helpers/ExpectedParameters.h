@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cmath>
-#include <string_view>
 #include <cstdint>
+#include <string_view>
 
 // What every host must see of the parameters: identifiers, names, kinds, ranges and
 // defaults, in creation order. Shared by the in-process tests and the module tests.
@@ -167,6 +167,15 @@ inline float expectedNormalisedDefault (const ParameterRow& row) { return expect
 inline float expectedStartingValue (const ParameterRow& row)
 {
     return std::string_view (row.id).rfind ("outFiltChainOrder", 0) == 0 ? 3.0f : row.defaultValue;
+}
+
+/** The position of a parameter in the layout, or -1. */
+inline int expectedIndexOf (const char* id)
+{
+    for (int i = 0; i < expectedParameterCount; ++i)
+        if (std::string_view (expectedLayout[i].id) == id)
+            return i;
+    return -1;
 }
 
 constexpr int expectedBypassIndex = 38;

@@ -32,13 +32,23 @@ LoadedPlugin load (const juce::String& format)
 }
 
 /** A normalised value away from the default for every parameter, on a whole number
-    for switches, choices and integers; bypass stays off so that blocks are processed. */
-float testValue (int index)
+    for switches, choices and integers; bypass stays off so that blocks are processed,
+    the input, dry and wet gains sit at about -3 dB so that the echoes are audible, and
+    the onset source is the one given. */
+float testValue (int index, float onsetSourceNormalised)
 {
+    const auto& row = expectedLayout[index];
+    const juce::String id (row.id);
+
     if (index == expectedBypassIndex)
         return 0.0f;
 
-    const auto& row = expectedLayout[index];
+    if (id == "onsetSource")
+        return onsetSourceNormalised;
+
+    if (row.kind == Kind::Float && (id.startsWith ("inGain") || id.startsWith ("dryGain") || id.startsWith ("wetGain")))
+        return 0.8f;
+
     auto value = std::fmod (0.37f + 0.29f * (float) index, 1.0f);
 
     if (row.kind != Kind::Float)
@@ -64,9 +74,7 @@ void setTestValues (juce::AudioProcessor& plugin, float onsetSourceNormalised)
     const auto& parameters = plugin.getParameters();
 
     for (int i = 0; i < parameters.size(); ++i)
-        parameters[i]->setValueNotifyingHost (testValue (i));
-
-    parameters[indexOf ("onsetSource")]->setValueNotifyingHost (onsetSourceNormalised);
+        parameters[i]->setValueNotifyingHost (testValue (i, onsetSourceNormalised));
 }
 
 /** Main input: bursts of a decaying tone, an onset every 2400 samples; sidechain: a
@@ -206,7 +214,7 @@ TEST_F (ModuleParityTest, TheSameParametersWithTheSameIdsValuesAndTexts)
         EXPECT_NEAR (inClap.getDefaultValue(), inVst3.getDefaultValue(), tolerance);
         EXPECT_EQ (inClap.getText (inClap.getValue(), 128), inVst3.getText (inVst3.getValue(), 128));
 
-        const auto value = testValue (i);
+        const auto value = testValue (i, 1.0f);
         inVst3.setValueNotifyingHost (value);
         inClap.setValueNotifyingHost (value);
 
@@ -264,11 +272,7 @@ TEST_F (ModuleParityTest, WithoutASidechainBothBehaveAsTheVst3ModuleWithItsSidec
 
     for (int i = 0; i < expectedParameterCount; ++i)
     {
-        auto normalised = testValue (i);
-
-        if (i == indexOf ("onsetSource"))
-            normalised = 0.5f;
-
+        const auto normalised = testValue (i, 0.5f);
         const auto& info = infos[(size_t) i];
         auto plain = info.min_value + (double) normalised * (info.max_value - info.min_value);
 
@@ -286,21 +290,26 @@ TEST_F (ModuleParityTest, WithoutASidechainBothBehaveAsTheVst3ModuleWithItsSidec
 
     runOnAudioThread ([&]
     {
-        for (int start = 0; start < length; start += blockSize)
+        // The same blocks as render(): each half on its own, the second starting with the
+        // same feedback change.
+        for (const auto halfStart : { 0, half })
         {
-            pulsotrope::hosting::ClapInputEvents in;
-            pulsotrope::hosting::ClapOutputEvents out;
+            for (int offset = 0; offset < half; offset += blockSize)
+            {
+                pulsotrope::hosting::ClapInputEvents in;
+                pulsotrope::hosting::ClapOutputEvents out;
 
-            // The same change between the halves as render() makes.
-            if (start == half)
-                in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("feedbackA"), 0.9).header);
+                if (halfStart == half && offset == 0)
+                    in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("feedbackA"), 0.9).header);
 
-            pulsotrope::hosting::ClapPortBuffers io;
-            io.numChannels = 2;
-            io.channels[0] = audio.getWritePointer (0, start);
-            io.channels[1] = audio.getWritePointer (1, start);
-            const auto frames = (uint32_t) juce::jmin (blockSize, length - start);
-            ASSERT_EQ (bare->process (frames, &io, 1, &io, 1, in, out), CLAP_PROCESS_CONTINUE);
+                const auto start = halfStart + offset;
+                pulsotrope::hosting::ClapPortBuffers io;
+                io.numChannels = 2;
+                io.channels[0] = audio.getWritePointer (0, start);
+                io.channels[1] = audio.getWritePointer (1, start);
+                const auto frames = (uint32_t) juce::jmin (blockSize, half - offset);
+                ASSERT_EQ (bare->process (frames, &io, 1, &io, 1, in, out), CLAP_PROCESS_CONTINUE);
+            }
         }
 
         bare->stopProcessing();

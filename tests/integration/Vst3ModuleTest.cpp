@@ -111,11 +111,13 @@ TEST_F (Vst3ModuleTest, HostAnswers)
     plugin().releaseResources();
 }
 
-TEST_F (Vst3ModuleTest, PassesAudioThroughAPreparedInstance)
+TEST_F (Vst3ModuleTest, PlaysTheDryInputBeforeTheFirstEcho)
 {
     plugin().prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> audio (2, blockSize * 4);
+    // The first echo comes after the 25 ms minimum delay (1200 samples at 48 kHz); before
+    // it the output is the input at the default dry gain (0.7079), A panned left, B right.
+    juce::AudioBuffer<float> audio (2, 1024);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample (ch, i, 0.5f * std::sin (0.01f * (float) i + (float) ch));
@@ -123,10 +125,9 @@ TEST_F (Vst3ModuleTest, PassesAudioThroughAPreparedInstance)
     const auto input = audio;
     pulsotrope::hosting::processInBlocks (plugin(), audio, {}, blockSize);
 
-    EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.4f);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
-            ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
+            ASSERT_NEAR (audio.getSample (ch, i), 0.7079f * input.getSample (ch, i), 1.0e-4f) << ch << " " << i;
 
     plugin().releaseResources();
 }

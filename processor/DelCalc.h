@@ -1,0 +1,99 @@
+#pragma once
+
+#include "processor/OnsetDetectorBurg.h"
+
+/** Turns one channel's onsets into an inter-onset interval.
+
+    Owns the channel's onset detector, merges its onsets with an external trigger (MIDI
+    notes), counts the samples between successive trigger edges and keeps the interval
+    inside the allowed delay range by folding it by one or two octaves; an interval that
+    no fold brings into range is ignored and the previous one stays.
+*/
+class DelCalc
+{
+public:
+    /** Margin kept from both ends of the range when an interval is folded into it. */
+    static constexpr float foldMargin = 256.0f;
+
+    void prepare (double sampleRate) noexcept;
+
+    /** Clears the detector and the interval state. */
+    void reset() noexcept;
+
+    /** One sample; afterwards read getTriggerValue() and getIntervalOut(). */
+    [[gnu::always_inline]] inline void processSample (float x, float minInterval, float maxInterval, float threshold,
+                                                      float externalTrigger) noexcept
+    {
+        follow (detector.processSample (x, threshold), minInterval, maxInterval, externalTrigger);
+    }
+
+    /** processSample over a stretch of two channels at once: the detectors run over the
+        stretch side by side first (OnsetDetectorBurg::processPair), then the intervals
+        follow. The same results as sample by sample; afterwards `triggersA` and
+        `intervalsA` hold each sample's trigger value and interval, and likewise for B. */
+    static void processPair (DelCalc& a, const float* xA, float minA, float thresholdA,
+                             DelCalc& b, const float* xB, float minB, float thresholdB,
+                             float maxInterval, const float* externalTriggers,
+                             float* triggersA, float* triggersB, float* intervalsA, float* intervalsB,
+                             int numSamples) noexcept
+    {
+        OnsetDetectorBurg::processPair (a.detector, xA, thresholdA, b.detector, xB, thresholdB,
+                                        triggersA, triggersB, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            a.follow (triggersA[i], minA, maxInterval, externalTriggers[i]);
+            b.follow (triggersB[i], minB, maxInterval, externalTriggers[i]);
+            triggersA[i] = a.triggerValue;
+            triggersB[i] = b.triggerValue;
+            intervalsA[i] = a.intervalOut;
+            intervalsB[i] = b.intervalOut;
+        }
+    }
+
+    float getTriggerValue() const noexcept    { return triggerValue; }
+    float getIntervalOut() const noexcept     { return intervalOut; }
+    float getCurrentInterval() const noexcept { return currentInterval; }
+
+private:
+    /** Merges the detector's onset with the external trigger and measures the interval. */
+    [[gnu::always_inline]] inline void follow (float onset, float minInterval, float maxInterval, float externalTrigger) noexcept
+    {
+        const auto trigger = externalTrigger > 0.5f ? externalTrigger : onset;
+        triggerValue = trigger;
+
+        if (trigger > 0.0f)
+        {
+            if (previousTrigger > 0.0f)
+            {
+                samplesSinceOnset = 1.0f;
+            }
+            else
+            {
+                const auto count = samplesSinceOnset;
+                samplesSinceOnset = 0.0f;
+
+                if (count > 0.0f)
+                    acceptInterval (count, minInterval, maxInterval);
+            }
+
+            previousTrigger = trigger;
+        }
+        else
+        {
+            samplesSinceOnset += 1.0f;
+            previousTrigger = 0.0f;
+        }
+
+        intervalOut = currentInterval > minInterval ? currentInterval : minInterval;
+    }
+
+    void acceptInterval (float count, float minInterval, float maxInterval) noexcept;
+
+    OnsetDetectorBurg detector;
+    float samplesSinceOnset = 0.0f;
+    float previousTrigger = 0.0f;
+    float currentInterval = 0.0f;
+    float triggerValue = 0.0f;
+    float intervalOut = 0.0f;
+};

@@ -1,0 +1,32 @@
+#include "processor/Fractions.h"
+
+namespace
+{
+int limitIndex (int index, int count) noexcept
+{
+    return index < 0 ? 0 : (index >= count ? count - 1 : index);
+}
+} // namespace
+
+void Fractions::reset() noexcept
+{
+    numerator = 5;
+    denominator = 4;
+    ratio = 1.25f;
+    lastUnderMax = 0.0f;
+    lastAboveMin = 0.0f;
+    output = 0.0f;
+}
+
+void Fractions::setNumeratorIndex (int index) noexcept
+{
+    numerator = numValues[limitIndex (index, numNumerators)];
+    ratio = denominator >= 1 ? (float) numerator / (float) denominator : 1.0f;
+}
+
+void Fractions::setDenominatorIndex (int index) noexcept
+{
+    const auto value = denValues[limitIndex (index, numDenominators)];
+    denominator = value >= 1 ? value : 1;
+    ratio = (float) numerator / (float) denominator;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+/** Finds onsets (attacks, hits) in one channel's detector signal, sample by sample.
+
+    Each sample is predicted from the five before it by a linear predictor whose
+    coefficients are re-estimated with Burg's method every 256 samples. Steady tones are
+    predicted well and leave the error small; attacks are not. An onset is a rise of the
+    short-term (1 ms) prediction-error energy above `threshold` times the long-term
+    (150 ms) one, crossing from below, at most once per 256 samples.
+*/
+class OnsetDetectorBurg
+{
+public:
+    static constexpr int frameLength = 256;
+    static constexpr int order = 5;
+
+    /** Computes the smoothing coefficients for `sampleRate` and clears everything else. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Clears the history, coefficients and energies; keeps the smoothing coefficients. */
+    void reset() noexcept;
+
+    /** Steps the detector with one sample; returns 1 on an onset, else 0. */
+    float processSample (float x, float threshold) noexcept
+    {
+        const auto onset = step (state, ring, x, threshold);
+
+        if (state.frameCounter == 0)
+            computeBurgCoefficients();
+
+        return onset;
+    }
+
+    /** processSample over a stretch of two detectors' signals at once: each gets exactly
+        the onsets it would get sample by sample. Their state stays in registers meanwhile
+        and their block computations run side by side, which makes this much faster than
+        stepping them one after the other. */
+    static void processPair (OnsetDetectorBurg& a, const float* xA, float thresholdA,
+                             OnsetDetectorBurg& b, const float* xB, float thresholdB,
+                             float* onsetsA, float* onsetsB, int numSamples) noexcept;
+
+    /** Re-estimates the prediction coefficients from the last 256 samples. */
+    void computeBurgCoefficients() noexcept;
+
+    const std::array<float, order>& getCoefficients() const noexcept { return state.coeffs; }
+    float getFastCoefficient() const noexcept { return state.fastCoef; }
+    float getSlowCoefficient() const noexcept { return state.slowCoef; }
+
+private:
+    static constexpr int ringMask = frameLength - 1;
+
+    /** Everything a sample reads and writes but the ring. */
+    struct State
+    {
+        float threshold = 0.01f;   // the energy-ratio threshold of the current sample
+        int frameCounter = 0;      // samples since the last coefficient computation
+        int refractory = 0;        // samples still blocked after the last onset
+        bool aboveThreshold = false;
+        int writePos = 0;          // where the next sample goes: also the oldest sample
+        std::array<float, order> coeffs {}; // c_k weighs the sample k steps back
+        float fastEnergy = 0.0f, slowEnergy = 0.0f;
+        float fastCoef = 0.0f, slowCoef = 0.0f;
+    };
+
+    /** The ring holds every sample twice, a frame apart, so the five previous samples and
+        the frame in time order are always contiguous. */
+    using Ring = std::array<float, 2 * frameLength>;
+
+    /** One sample; afterwards frameCounter is 0 when the coefficients are due. */
+    [[gnu::always_inline]] static inline float step (State& s, Ring& ring, float x, float thresholdIn) noexcept
+    {
+        s.threshold = thresholdIn > 0.01f ? thresholdIn : 0.01f;
+
+        const auto* previous = ring.data() + s.writePos + frameLength;
+        float prediction = 0.0f;
+        for (int k = 1; k <= order; ++k)
+            prediction += s.coeffs[(std::size_t) k - 1] * previous[-k];
+
+        ring[(std::size_t) s.writePos] = x;
+        ring[(std::size_t) (s.writePos + frameLength)] = x;
+        s.writePos = (s.writePos + 1) & ringMask;
+
+        const auto error = x - prediction;
+        const auto errorSquared = error * error;
+        s.fastEnergy += s.fastCoef * (errorSquared - s.fastEnergy);
+        s.slowEnergy += s.slowCoef * (errorSquared - s.slowEnergy);
+
+        const auto ratio = s.fastEnergy / (s.slowEnergy > 1.0e-12f ? s.slowEnergy : 1.0e-12f);
+        const bool above = ratio > s.threshold;
+        float onset = 0.0f;
+
+        if (above && ! s.aboveThreshold && s.refractory == 0)
+        {
+            onset = 1.0f;
+            s.refractory = frameLength - 1;
+        }
+        else if (s.refractory > 0)
+        {
+            --s.refractory;
+        }
+
+        s.aboveThreshold = above;
+
+        if (++s.frameCounter > frameLength - 1)
+            s.frameCounter = 0;
+
+        return onset;
+    }
+
+    template <std::size_t count>
+    static void burg (const std::array<OnsetDetectorBurg*, count>& detectors) noexcept;
+
+    State state;
+    Ring ring {};
+};

@@ -1,0 +1,160 @@
+// The audio path allocates and frees nothing: every heap operation of the process is
+// counted while processBlock runs.
+
+#include "tests/helpers/EchoScenarios.h"
+#include "tests/helpers/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<bool> counting { false };
+std::atomic<int> heapOperations { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (counting.load (std::memory_order_relaxed))
+        heapOperations.fetch_add (1, std::memory_order_relaxed);
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (counting.load (std::memory_order_relaxed))
+        heapOperations.fetch_add (1, std::memory_order_relaxed);
+
+    const auto align = (std::size_t) alignment;
+    if (auto* p = std::aligned_alloc (align, (size + align - 1) / align * align))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void release (void* p) noexcept
+{
+    if (p != nullptr && counting.load (std::memory_order_relaxed))
+        heapOperations.fetch_add (1, std::memory_order_relaxed);
+
+    std::free (p);
+}
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+
+namespace
+{
+using namespace pulsotrope::testing;
+
+/** Runs `blocks` blocks of `blockSize` through a processor prepared for `preparedSize`,
+    counting heap operations inside processBlock only. */
+int heapOperationsWhileProcessing (int preparedSize, int blockSize, int blocks,
+                                   const std::function<void (ProcessorHarness&, int)>& beforeBlock)
+{
+    ProcessorHarness harness (48000.0, preparedSize, true);
+
+    juce::AudioBuffer<float> buffer (4, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    juce::Random random (1);
+    int operations = 0;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int ch = 0; ch < 4; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+        midi.clear();
+        if (b % 3 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), blockSize / 2);
+
+        beforeBlock (harness, b);
+
+        heapOperations = 0;
+        counting = true;
+        harness.processor().processBlock (buffer, midi);
+        counting = false;
+        operations += heapOperations.load();
+    }
+
+    return operations;
+}
+} // namespace
+
+TEST (RealTimeSafety, ProcessBlockNeverTouchesTheHeap)
+{
+    struct Case
+    {
+        const char* what;
+        int prepared, blockSize, blocks;
+        std::function<void (ProcessorHarness&, int)> beforeBlock;
+    };
+
+    const Case cases[] = {
+        { "defaults", 64, 64, 200, [] (ProcessorHarness&, int) {} },
+        { "MIDI notes, Hold wiping the ring and every glide", 64, 64, 200, [] (ProcessorHarness& h, int b)
+          {
+              if (b == 0)
+              {
+                  h.set ("onsetSource", 2.0f);
+                  h.set ("holdMode", 1.0f);
+                  for (auto* id : { "slewOnA", "slewAfterA", "throwOnA", "slewOnB", "throwOnB" })
+                      h.set (id, 1.0f);
+              }
+          } },
+        { "FAFO with the filter moving every block, in the feedback path, mode X and back", 64, 64, 200,
+          [] (ProcessorHarness& h, int b)
+          {
+              h.set ("fafoMode", 1.0f);
+              h.set ("outFiltRouteB", 1.0f);
+              h.set ("outFiltLpA", 500.0f + 50.0f * (float) b);
+              h.set ("outFiltMidGainB", (float) (b % 24) - 12.0f);
+              h.set ("outFiltEqModeXA", (b / 10) % 2 == 0 ? 1.0f : 0.0f);
+              h.set ("outFiltBassTiltGainA", (float) (b % 12));
+          } },
+        { "sidechain source, monitor, mid/side, the freeze and Clear", 64, 64, 200, [] (ProcessorHarness& h, int b)
+          {
+              h.set ("onsetSource", 1.0f);
+              h.set ("scMon", (b / 7) % 2 == 0 ? 1.0f : 0.0f);
+              h.set ("msMode", 1.0f);
+              h.set ("lockAudio", (b / 20) % 2 == 0 ? 1.0f : 0.0f);
+              h.set ("scHpA", 100.0f + (float) b);
+              if (b % 50 == 0)
+                  h.processor().clearRequested = true;
+          } },
+        { "blocks of 4096 after a prepare for 64", 64, 4096, 12, [] (ProcessorHarness& h, int) { h.set ("onsetSource", 2.0f); } },
+        { "blocks of one sample", 1, 1, 3000, [] (ProcessorHarness&, int) {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (heapOperationsWhileProcessing (c.prepared, c.blockSize, c.blocks, c.beforeBlock), 0) << c.what;
+}
+
+TEST (RealTimeSafety, TheCounterSeesAllocations)
+{
+    counting = true;
+    heapOperations = 0;
+    auto* p = new int (3);
+    delete p;
+    counting = false;
+    EXPECT_EQ (heapOperations.load(), 2);
+}

@@ -1,0 +1,130 @@
+// The output stays finite and bounded whatever the rate, the block size and the settings.
+
+#include "tests/helpers/EchoScenarios.h"
+#include "tests/helpers/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using namespace pulsotrope::testing;
+
+/** Gives a few random parameters random values; bypass, feedback and cross-feedback stay,
+    and the sidechain monitor stays off (its own test is below). */
+void shuffleSomeParameters (PulsotropeProcessor& processor, juce::Random& random)
+{
+    const auto& parameters = processor.getParameters();
+
+    for (int n = 0; n < 6; ++n)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[random.nextInt (parameters.size())]);
+        const auto id = parameter->getParameterID();
+
+        if (id == "bypass" || id == "scMon" || id.startsWith ("feedback") || id.startsWith ("xFeedback"))
+            continue;
+
+        parameter->setValueNotifyingHost (random.nextFloat());
+    }
+}
+} // namespace
+
+TEST (Robustness, FiniteAndBoundedForFullScaleNoiseAtFullFeedbackAtEveryRateAndBlockSize)
+{
+    // The largest the output can be: per side, two channels of a wet signal of at most 2
+    // (both tanh'd lines in mid/side) times the top wet gain plus a full-scale input
+    // through the top input and dry gains.
+    constexpr float topGain = 3.9811f;
+    constexpr float bound = 2.0f * (2.0f * topGain + topGain * topGain);
+
+    for (const auto rate : { 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (const auto blockSize : { 1, 17, 64, 512, 4096 })
+        {
+            ProcessorHarness harness (rate, blockSize, true);
+            harness.set ("feedbackA", 1.0f);
+            harness.set ("feedbackB", 1.0f);
+            harness.set ("xFeedbackA", 0.9f);
+            harness.set ("xFeedbackB", 0.9f);
+
+            const auto samples = blockSize == 1 ? 2048 : (blockSize == 4096 ? 8 * 4096 : 8192);
+            auto audio = silence (4, samples);
+            for (int ch = 0; ch < 4; ++ch)
+                addNoise (audio, ch, 1.0f, 31 + ch);
+
+            juce::Random random ((juce::int64) rate + blockSize);
+            float largestWet = 0.0f;
+            harness.play (audio, noteOns (evenlySpaced (0, 997, samples / 997 + 1)), [&] (int start)
+            {
+                if (start > 0)
+                    largestWet = std::max ({ largestWet, harness.processor().meterWetA.load(), harness.processor().meterWetB.load() });
+                shuffleSomeParameters (harness.processor(), random);
+            });
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < samples; ++i)
+                {
+                    const auto y = audio.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (y)) << rate << " Hz, blocks of " << blockSize << ", sample " << i;
+                    ASSERT_LE (std::abs (y), bound) << rate << " Hz, blocks of " << blockSize << ", sample " << i;
+                }
+
+            EXPECT_LE (largestWet, 2.0f * topGain) << rate << " Hz, blocks of " << blockSize;
+        }
+    }
+}
+
+TEST (Robustness, DefaultFiltersStayStableAtLowRatesInFafoMode)
+{
+    // The 20 kHz defaults are above Nyquist at 22.05 and 32 kHz: the echoes must still be
+    // the clean clicks they are at 48 kHz.
+    for (const auto rate : { 22050.0, 32000.0 })
+    {
+        ProcessorHarness harness (rate, 64);
+        harness.set ("fafoMode", 1.0f);
+        harness.set ("sendMode", 1.0f);
+        harness.set ("onsetSource", 1.0f); // the sidechain band runs on the detectors' side
+
+        auto audio = silence (2, (int) rate);
+        addClicks (audio, 0, { 0 }, 0.5f);
+        harness.play (audio);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (0, i))) << rate << " " << i;
+
+        const auto echoAt = (int) (0.025 * rate);
+        EXPECT_EQ (peakPosition (audio, 0, 1, audio.getNumSamples()), echoAt) << rate;
+        EXPECT_GT (std::abs (audio.getSample (0, echoAt)), 0.2f) << rate;
+    }
+}
+
+TEST (Robustness, TheSidechainMonitorStaysFiniteWhileItsBandMovesEveryBlock)
+{
+    // The monitor has no saturation of its own: full-scale noise through the top gain and
+    // a band that changes every block must still give finite audio.
+    for (const auto rate : { 22050.0, 48000.0, 192000.0 })
+    {
+        ProcessorHarness harness (rate, 1, true);
+        harness.set ("onsetSource", 1.0f);
+        harness.set ("scMon", 1.0f);
+        harness.set ("scGainA", 15.849f);
+        harness.set ("scGainB", 15.849f);
+
+        auto audio = silence (4, 4096);
+        for (int ch = 0; ch < 4; ++ch)
+            addNoise (audio, ch, 1.0f, 41 + ch);
+
+        juce::Random random (5);
+        harness.play (audio, {}, [&] (int)
+        {
+            for (auto* id : { "scHpA", "scLpA", "scHpB", "scLpB" })
+                harness.set (id, 20.0f + 19980.0f * random.nextFloat());
+        });
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << rate << " " << i;
+    }
+}
