@@ -365,6 +365,35 @@ TEST_F (RenderToolTest, BypassGivesTheInputBackUnchanged)
     EXPECT_EQ (largestDifference (wav->audio, input), 0.0f);
 }
 
+TEST_F (RenderToolTest, TheClapModuleRendersWhatTheVst3ModuleRenders)
+{
+    const auto input = clicksAndTone (24000, 48000.0, 4800);
+    writeWav (file ("in.wav"), input, 48000.0, 32);
+
+    const juce::StringArray job { file ("in.wav").getFullPathName(), "--tail", "0.5", "--block-size", "128",
+                                  "feedbackA=0.7", "xFeedbackB=0.4", "fafoMode=on", "numeratorIndex=2" };
+
+    auto viaVst3 = job;
+    viaVst3.addArray ({ "--output", file ("vst3.wav").getFullPathName() });
+    auto viaClap = job;
+    viaClap.addArray ({ "--module", pulsotrope::testing::builtClapModule().getFullPathName(),
+                        "--output", file ("clap.wav").getFullPathName() });
+
+    const auto vst3Run = runTool (renderTool, viaVst3);
+    const auto clapRun = runTool (renderTool, viaClap);
+    ASSERT_EQ (vst3Run.exitCode, 0) << vst3Run.output;
+    ASSERT_EQ (clapRun.exitCode, 0) << clapRun.output;
+
+    const auto fromVst3 = readWav (file ("vst3.wav"));
+    const auto fromClap = readWav (file ("clap.wav"));
+    ASSERT_TRUE (fromVst3.has_value() && fromClap.has_value());
+    EXPECT_GT (fromVst3->audio.getMagnitude (0, fromVst3->audio.getNumSamples()), 0.1f);
+    EXPECT_LE (largestDifference (fromClap->audio, fromVst3->audio), 1.0e-6f);
+
+    // The in-process trace agrees with the CLAP module as it does with the VST3 one.
+    EXPECT_TRUE (clapRun.output.contains ("its output matches the module's exactly")) << clapRun.output;
+}
+
 TEST_F (RenderToolTest, RendersTheBuiltInPieceAtAnyRateAndBlockSize)
 {
     const auto run = render ({ "--duration", "1", "--sample-rate", "32000", "--block-size", "500", "--tail", "0.5",

@@ -13,7 +13,9 @@ namespace
 // A stepped parameter with more steps than this is treated as continuous.
 constexpr int maxListedSteps = 1000;
 
-juce::String vst3NumberFor (const juce::String& identifier)
+/** The number a host sees for a parameter: JUCE's hash of its identifier with the top
+    bit cleared, which JUCE's VST3 client and our CLAP wrapper both use. */
+juce::String hostNumberFor (const juce::String& identifier)
 {
     return juce::String ((std::uint32_t) identifier.hashCode() & 0x7fffffffu);
 }
@@ -150,19 +152,18 @@ TypedValue continuousValueFor (const juce::AudioProcessorParameter& parameter, c
 
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& identifier)
 {
-    const auto vst3Number = vst3NumberFor (identifier);
+    const auto hostNumber = hostNumberFor (identifier);
 
     for (auto* parameter : processor.getParameters())
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
             if (withId->getParameterID() == identifier)
                 return parameter;
 
-    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&processor);
-        instance != nullptr && instance->getPluginDescription().pluginFormatName == "VST3")
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                if (withId->getParameterID() == vst3Number)
-                    return parameter;
+    // Both modules show hosts a number per parameter, not its identifier.
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (withId->getParameterID() == hostNumber)
+                return parameter;
 
     return nullptr;
 }

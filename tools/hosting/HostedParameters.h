@@ -6,8 +6,9 @@ namespace pulsotrope::hosting
 {
 /** Finds a plug-in's parameter by the identifier the plug-in declared for it
     ("feedbackA"), or returns null. A format that reports identifiers is matched directly.
-    VST3 shows a host only a number per parameter: JUCE's VST3 client makes it from the
-    hash of the identifier with the top bit cleared, so that number is matched as well. */
+    VST3 and CLAP show a host only a number per parameter: JUCE's VST3 client and our CLAP
+    wrapper make it from the hash of the identifier with the top bit cleared, so that
+    number is matched as well. */
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& identifier);
 
 /** A value typed in a parameter's own units, turned into the parameter's normalised value. */
