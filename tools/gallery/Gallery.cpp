@@ -82,11 +82,15 @@ public:
             }
         }
 
+        // JUCE's PNG writer ignores failed writes to its stream (a full disk, say), so
+        // the file is written in one go and its size checked.
+        juce::MemoryOutputStream png;
+
+        if (! juce::PNGImageFormat().writeImageToStream (image, png))
+            return false;
+
         const auto file = folder.getChildFile (title.toLowerCase().replaceCharacter (' ', '-') + ".png");
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat png;
-        return stream.openedOk() && png.writeImageToStream (image, stream);
+        return file.replaceWithData (png.getData(), png.getDataSize()) && file.getSize() == (juce::int64) png.getDataSize();
     }
 
 private:
