@@ -32,7 +32,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
         return nullptr;
 
-    return parseExternalXml (juce::String::fromUTF8 (text, textBytes));
+    return parseExternalXml (juce::String::fromUTF8 (text, textBytes), maxStateXmlDepth);
 }
 
 int schemaVersionOf (const juce::ValueTree& state)
