@@ -118,12 +118,16 @@ bool importSlot (PulsotropeProcessor& processor, int slot, const std::unique_ptr
 
 /** Old slots have fixed fade and swell times only. Fixed times at the minimum become the
     smallest fractions; any other fixed times switch relative mode off so that they apply. */
-void migrateEnvelopeOfOldSlot (juce::ValueTree& state, const char* fadeMs, const char* swellMs,
+void migrateEnvelopeOfOldSlot (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters,
+                               const char* fadeMs, const char* swellMs,
                                const char* fadeFraction, const char* swellFraction, const char* fadeRelative)
 {
-    const auto valueOf = [&state] (const char* id)
+    // The times as the parameters hold them once loaded: within their range, on their step.
+    const auto valueOf = [&state, &parameters] (const char* id)
     {
-        return readStoredNumber (findParamChild (state, id).getProperty (valueProperty)).value_or (0.0f);
+        const auto* parameter = parameters.getParameter (id);
+        const auto stored = readStoredNumber (findParamChild (state, id).getProperty (valueProperty)).value_or (0.0f);
+        return parameter->convertFrom0to1 (parameter->convertTo0to1 (stored));
     };
 
     if (valueOf (fadeMs) <= 6.25f && valueOf (swellMs) <= 6.25f)
@@ -319,8 +323,8 @@ void PulsotropeProcessor::loadFromSlot (int slot)
 
         if (! fadeRelativeStored.isValid() || ! hasUsableValue (fadeRelativeStored))
         {
-            migrateEnvelopeOfOldSlot (state, PID_FADE_MS_A, PID_SWELL_MS_A, PID_FADE_FRACTION_A, PID_SWELL_FRACTION_A, PID_FADE_RELATIVE_A);
-            migrateEnvelopeOfOldSlot (state, PID_FADE_MS_B, PID_SWELL_MS_B, PID_FADE_FRACTION_B, PID_SWELL_FRACTION_B, PID_FADE_RELATIVE_B);
+            migrateEnvelopeOfOldSlot (state, apvts, PID_FADE_MS_A, PID_SWELL_MS_A, PID_FADE_FRACTION_A, PID_SWELL_FRACTION_A, PID_FADE_RELATIVE_A);
+            migrateEnvelopeOfOldSlot (state, apvts, PID_FADE_MS_B, PID_SWELL_MS_B, PID_FADE_FRACTION_B, PID_SWELL_FRACTION_B, PID_FADE_RELATIVE_B);
         }
     }
 

@@ -282,6 +282,16 @@ TEST (PresetBank, OldSlotsGetTheirEnvelopesMigrated)
     EXPECT_EQ (plain (processor, "fadeRelativeB"), 1.0f);
     EXPECT_FALSE (processor.isPresetModified());
 
+    // The times are judged as loaded: 6.254 ms lies on the 6.25 ms step of the minimum.
+    ASSERT_TRUE (processor.importSlotFromXmlString (95, slotText ("name=\"old, just above\"",
+                                                                 param ("fadeMsA", "6.254") + param ("swellMsA", "3"))));
+    setPlain (processor, "fadeRelativeA", 1.0f);
+    setPlain (processor, "swellFractionA", 6.0f);
+    processor.loadFromSlot (95);
+    EXPECT_FLOAT_EQ (plain (processor, "fadeMsA"), 6.25f);
+    EXPECT_EQ (plain (processor, "fadeRelativeA"), 1.0f);
+    EXPECT_EQ (plain (processor, "swellFractionA"), 0.0f);
+
     // A slot that stores the relative setting is taken as it is.
     ASSERT_TRUE (processor.importSlotFromXmlString (93, slotText ("name=\"new\"", param ("fadeMsA", "100")
                                                                      + param ("fadeRelativeA", "1")
