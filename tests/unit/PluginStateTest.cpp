@@ -334,6 +334,24 @@ TEST (PluginState, BankFromTheStateLosesBypassAndMissingSlotDefaultsToZero)
     EXPECT_FALSE (processor.apvts.state.getChildWithName ("PresetBank").isValid());
 }
 
+TEST (PluginState, OnlyTheLiveBankIsSaved)
+{
+    const auto bank = [] (const juce::String& name)
+    {
+        return "<PresetBank currentSlot=\"5\"><Slot index=\"5\" name=\"" + name + "\"><PulsotropeParams/></Slot></PresetBank>";
+    };
+
+    PulsotropeProcessor processor;
+    restoreText (processor, stateText ("schemaVersion=\"4\"", bank ("live") + bank ("stale 1") + bank ("stale 2")));
+    ASSERT_EQ (processor.getSlotName (5), "live");
+    processor.renameSlot (5, "renamed");
+
+    PulsotropeProcessor next;
+    restore (next, stateOf (processor));
+    EXPECT_EQ (next.getSlotName (5), "renamed");
+    EXPECT_EQ (next.presetBank.toXmlString(), processor.presetBank.toXmlString());
+}
+
 TEST (PluginState, StateWithoutBankChangesOnlyTheParameters)
 {
     PulsotropeProcessor processor;
