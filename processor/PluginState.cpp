@@ -32,7 +32,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
         return nullptr;
 
-    return parseExternalXml (juce::String::fromUTF8 (text, textBytes));
+    return parseExternalXml (juce::String::fromUTF8 (text, textBytes), maxStateXmlDepth);
 }
 
 int schemaVersionOf (const juce::ValueTree& state)
@@ -88,8 +88,10 @@ void PulsotropeProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
 
-    if (auto staleBank = state.getChildWithName (bankType); staleBank.isValid())
-        state.removeChild (staleBank, nullptr);
+    // A restored state or a loaded slot can bring banks of its own into the parameter
+    // tree; only the live bank may follow, or a restore would take a stale one first.
+    for (auto stale = state.getChildWithName (bankType); stale.isValid(); stale = state.getChildWithName (bankType))
+        state.removeChild (stale, nullptr);
 
     {
         const juce::ScopedLock lock (presetBankLock);

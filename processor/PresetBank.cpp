@@ -30,6 +30,15 @@ bool isStoredSlotNumber (int slot) { return slot >= 1 && slot <= P::LAST_SLOT; }
 
 juce::String newSlotName (int slot) { return "Slot " + juce::String (slot); }
 
+/** Removes slot `slot` from `bank` before it is written anew. A bank taken over from a
+    host state or a file may hold a number more than once, and as the lookup finds only
+    the first, every one goes: otherwise an older one would hide the slot just written. */
+void removeStoredSlot (juce::ValueTree& bank, int slot, const SlotLookup& find)
+{
+    for (auto stored = find (slot); bank.indexOf (stored) >= 0; stored = find (slot))
+        bank.removeChild (stored, nullptr);
+}
+
 /** The exchange form of a slot: a copy of the "Slot" element whose parameter state lacks
     bypass, send mode and the gains, filters and links the receiving instance keeps. */
 juce::ValueTree buildSlotSnapshot (int slot, juce::AudioProcessorValueTreeState& parameters, const SlotLookup& find)
@@ -83,8 +92,7 @@ bool writeSlotFromValueTree (int slot, const juce::ValueTree& source, juce::Valu
         || source.getNumChildren() == 0 || ! source.getChild (0).hasType (PARAMETER_STATE_TYPE))
         return false;
 
-    if (auto existing = find (slot); existing.isValid())
-        bank.removeChild (existing, nullptr);
+    removeStoredSlot (bank, slot, find);
 
     juce::ValueTree written (slotType);
     written.setProperty (indexProperty, slot, nullptr);
@@ -118,12 +126,16 @@ bool importSlot (PulsotropeProcessor& processor, int slot, const std::unique_ptr
 
 /** Old slots have fixed fade and swell times only. Fixed times at the minimum become the
     smallest fractions; any other fixed times switch relative mode off so that they apply. */
-void migrateEnvelopeOfOldSlot (juce::ValueTree& state, const char* fadeMs, const char* swellMs,
+void migrateEnvelopeOfOldSlot (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters,
+                               const char* fadeMs, const char* swellMs,
                                const char* fadeFraction, const char* swellFraction, const char* fadeRelative)
 {
-    const auto valueOf = [&state] (const char* id)
+    // The times as the parameters hold them once loaded: within their range, on their step.
+    const auto valueOf = [&state, &parameters] (const char* id)
     {
-        return readStoredNumber (findParamChild (state, id).getProperty (valueProperty)).value_or (0.0f);
+        const auto* parameter = parameters.getParameter (id);
+        const auto stored = readStoredNumber (findParamChild (state, id).getProperty (valueProperty)).value_or (0.0f);
+        return parameter->convertFrom0to1 (parameter->convertTo0to1 (stored));
     };
 
     if (valueOf (fadeMs) <= 6.25f && valueOf (swellMs) <= 6.25f)
@@ -244,13 +256,9 @@ void PulsotropeProcessor::saveToSlot (int slot)
     {
         const juce::ScopedLock lock (presetBankLock);
 
-        auto name = newSlotName (slot);
-
-        if (auto existing = findSlotChild (slot); existing.isValid())
-        {
-            name = existing.getProperty (nameProperty).toString();
-            presetBank.removeChild (existing, nullptr);
-        }
+        const auto existing = findSlotChild (slot);
+        const auto name = existing.isValid() ? existing.getProperty (nameProperty).toString() : newSlotName (slot);
+        removeStoredSlot (presetBank, slot, [this] (int n) { return findSlotChild (n); });
 
         juce::ValueTree saved (slotType);
         saved.setProperty (indexProperty, slot, nullptr);
@@ -319,8 +327,8 @@ void PulsotropeProcessor::loadFromSlot (int slot)
 
         if (! fadeRelativeStored.isValid() || ! hasUsableValue (fadeRelativeStored))
         {
-            migrateEnvelopeOfOldSlot (state, PID_FADE_MS_A, PID_SWELL_MS_A, PID_FADE_FRACTION_A, PID_SWELL_FRACTION_A, PID_FADE_RELATIVE_A);
-            migrateEnvelopeOfOldSlot (state, PID_FADE_MS_B, PID_SWELL_MS_B, PID_FADE_FRACTION_B, PID_SWELL_FRACTION_B, PID_FADE_RELATIVE_B);
+            migrateEnvelopeOfOldSlot (state, apvts, PID_FADE_MS_A, PID_SWELL_MS_A, PID_FADE_FRACTION_A, PID_SWELL_FRACTION_A, PID_FADE_RELATIVE_A);
+            migrateEnvelopeOfOldSlot (state, apvts, PID_FADE_MS_B, PID_SWELL_MS_B, PID_FADE_FRACTION_B, PID_SWELL_FRACTION_B, PID_FADE_RELATIVE_B);
         }
     }
 

@@ -1,6 +1,7 @@
 // The state the host keeps in its project: block layout, round trip, migration of old
 // versions, and refusal of everything it cannot use.
 
+#include "processor/ExternalXml.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,20 @@ juce::String param (const juce::String& id, const juce::String& value)
 void restoreText (PulsotropeProcessor& processor, const juce::String& text)
 {
     restore (processor, stateBlockWithText (text));
+}
+
+/** `depth` elements "<n>" inside each other. */
+juce::String nestedElements (int depth)
+{
+    juce::MemoryOutputStream text;
+
+    for (int i = 0; i < depth; ++i)
+        text << "<n>";
+
+    for (int i = 0; i < depth; ++i)
+        text << "</n>";
+
+    return text.toString();
 }
 } // namespace
 
@@ -142,6 +157,7 @@ TEST (PluginState, UnusableBlocksChangeNothing)
         { "a slot as root", stateBlockWithText ("<Slot index=\"1\"><PulsotropeParams/></Slot>") },
         { "a document type with entities", stateBlockWithText (laughs) },
         { "an entity declaration", stateBlockWithText (stateText ("", "<!ENTITY x \"y\">" + param ("feedbackA", "0.5"))) },
+        { "elements nested too deeply", stateBlockWithText (stateText ("", param ("feedbackA", "0.5") + nestedElements (300))) },
     };
 
     for (const auto& c : cases)
@@ -161,6 +177,25 @@ TEST (PluginState, UnusableBlocksChangeNothing)
     PulsotropeProcessor processor;
     processor.setStateInformation (nullptr, 100);
     EXPECT_FLOAT_EQ (plain (processor, "feedbackA"), 0.33f);
+}
+
+TEST (PluginState, StateHoldingTheDeepestImportableSlotLoadsAgain)
+{
+    // The slot document nests exactly as deeply as an import allows; inside the state's
+    // bank it sits two levels deeper.
+    const auto slotDocument = [] (int depth)
+    {
+        return "<Slot name=\"deep\"><PulsotropeParams>" + param ("feedbackA", "0.25") + nestedElements (depth - 2)
+             + "</PulsotropeParams></Slot>";
+    };
+
+    PulsotropeProcessor original;
+    ASSERT_TRUE (original.importSlotFromXmlString (7, slotDocument (maxExchangedXmlDepth)));
+    ASSERT_FALSE (original.importSlotFromXmlString (8, slotDocument (maxExchangedXmlDepth + 1)));
+
+    PulsotropeProcessor restored;
+    restore (restored, stateOf (original));
+    EXPECT_EQ (restored.presetBank.toXmlString(), original.presetBank.toXmlString());
 }
 
 TEST (PluginState, OldVersionsAreMigrated)
@@ -297,6 +332,24 @@ TEST (PluginState, BankFromTheStateLosesBypassAndMissingSlotDefaultsToZero)
 
     // The bank is not part of the parameter tree.
     EXPECT_FALSE (processor.apvts.state.getChildWithName ("PresetBank").isValid());
+}
+
+TEST (PluginState, OnlyTheLiveBankIsSaved)
+{
+    const auto bank = [] (const juce::String& name)
+    {
+        return "<PresetBank currentSlot=\"5\"><Slot index=\"5\" name=\"" + name + "\"><PulsotropeParams/></Slot></PresetBank>";
+    };
+
+    PulsotropeProcessor processor;
+    restoreText (processor, stateText ("schemaVersion=\"4\"", bank ("live") + bank ("stale 1") + bank ("stale 2")));
+    ASSERT_EQ (processor.getSlotName (5), "live");
+    processor.renameSlot (5, "renamed");
+
+    PulsotropeProcessor next;
+    restore (next, stateOf (processor));
+    EXPECT_EQ (next.getSlotName (5), "renamed");
+    EXPECT_EQ (next.presetBank.toXmlString(), processor.presetBank.toXmlString());
 }
 
 TEST (PluginState, StateWithoutBankChangesOnlyTheParameters)

@@ -107,6 +107,35 @@ TEST (PresetBank, SavingNamesKeepsNamesAndMovesTheSlotToTheEnd)
     EXPECT_TRUE (processor.undoStack.empty());
 }
 
+TEST (PresetBank, WritingASlotNumberTheBankHoldsTwiceReplacesBoth)
+{
+    // A bank from a host state or a file is taken over unchecked, duplicates and all.
+    const auto bankWithSlotFiveTwice = stateBlockWithText (
+        "<PulsotropeParams schemaVersion=\"4\"><PresetBank currentSlot=\"5\">"
+        "<Slot index=\"5\" name=\"first\"><PulsotropeParams>" + param ("feedbackA", "0.2") + "</PulsotropeParams></Slot>"
+        "<Slot index=\"5\" name=\"second\"><PulsotropeParams>" + param ("feedbackA", "0.3") + "</PulsotropeParams></Slot>"
+        "</PresetBank></PulsotropeParams>");
+
+    PulsotropeProcessor processor;
+    restore (processor, bankWithSlotFiveTwice);
+    ASSERT_EQ (processor.getSlotName (5), "first");
+
+    setPlain (processor, "feedbackA", 0.61f);
+    processor.saveToSlot (5);
+    setPlain (processor, "feedbackA", 0.1f);
+    processor.loadFromSlot (5);
+    EXPECT_FLOAT_EQ (plain (processor, "feedbackA"), 0.61f);
+    EXPECT_EQ (processor.getSlotName (5), "first");
+    EXPECT_EQ (processor.presetBank.getNumChildren(), 1);
+
+    restore (processor, bankWithSlotFiveTwice);
+    ASSERT_TRUE (processor.importSlotFromXmlString (5, slotText ("name=\"imported\"", param ("feedbackA", "0.45"))));
+    processor.loadFromSlot (5);
+    EXPECT_FLOAT_EQ (plain (processor, "feedbackA"), 0.45f);
+    EXPECT_EQ (processor.getSlotName (5), "imported");
+    EXPECT_EQ (processor.presetBank.getNumChildren(), 1);
+}
+
 TEST (PresetBank, FrozenDelayTimesTravelWithALockedSlot)
 {
     PulsotropeProcessor processor;
@@ -281,6 +310,16 @@ TEST (PresetBank, OldSlotsGetTheirEnvelopesMigrated)
     EXPECT_EQ (plain (processor, "fadeFractionB"), 0.0f);
     EXPECT_EQ (plain (processor, "fadeRelativeB"), 1.0f);
     EXPECT_FALSE (processor.isPresetModified());
+
+    // The times are judged as loaded: 6.254 ms lies on the 6.25 ms step of the minimum.
+    ASSERT_TRUE (processor.importSlotFromXmlString (95, slotText ("name=\"old, just above\"",
+                                                                 param ("fadeMsA", "6.254") + param ("swellMsA", "3"))));
+    setPlain (processor, "fadeRelativeA", 1.0f);
+    setPlain (processor, "swellFractionA", 6.0f);
+    processor.loadFromSlot (95);
+    EXPECT_FLOAT_EQ (plain (processor, "fadeMsA"), 6.25f);
+    EXPECT_EQ (plain (processor, "fadeRelativeA"), 1.0f);
+    EXPECT_EQ (plain (processor, "swellFractionA"), 0.0f);
 
     // A slot that stores the relative setting is taken as it is.
     ASSERT_TRUE (processor.importSlotFromXmlString (93, slotText ("name=\"new\"", param ("fadeMsA", "100")
