@@ -33,6 +33,30 @@ void copyText (const juce::String& text, char* destination, size_t capacity)
     destination[0] = 0;
     text.copyToUTF8 (destination, capacity);
 }
+
+/** Whether JUCE's own parser for this parameter understands `text`. It reads anything
+    else as the lowest value or the first choice, which a host would take as the answer. */
+bool isReadableText (const juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return choice->choices.contains (text);
+
+    if (parameter.isBoolean() && juce::StringArray { "on", "off", "yes", "no", "true", "false" }.contains (text, true))
+        return true;
+
+    // A number, as JUCE's parsers read one: leading white space, a sign (its whole-number
+    // parser knows only the minus), then digits.
+    auto character = text.getCharPointer().findEndOfWhitespace();
+    const bool wholeNumber = isWholeNumberParameter (parameter);
+
+    if (*character == '-' || (*character == '+' && ! wholeNumber))
+        ++character;
+
+    if (*character == '.')
+        ++character;
+
+    return juce::CharacterFunctions::isDigit (*character);
+}
 } // namespace
 
 //==============================================================================
@@ -185,10 +209,15 @@ bool ClapParameterMap::textToValue (clap_id id, const char* text, double& value)
 {
     const auto* entry = find (id);
 
-    if (entry == nullptr || text == nullptr || *text == 0)
+    if (entry == nullptr || text == nullptr)
         return false;
 
-    const auto normalised = entry->parameter->getValueForText (juce::String::fromUTF8 (text));
+    const auto parsed = juce::String::fromUTF8 (text);
+
+    if (! isReadableText (*entry->parameter, parsed))
+        return false;
+
+    const auto normalised = entry->parameter->getValueForText (parsed);
 
     if (! std::isfinite (normalised))
         return false;

@@ -774,6 +774,10 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         block.append (chunk, (size_t) result);
     }
 
+    // No bytes are no state; the processor would ignore them and the host think it loaded.
+    if (block.isEmpty())
+        return false;
+
     {
         const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
         processor->setStateInformation (block.getData(), (int) block.getSize());

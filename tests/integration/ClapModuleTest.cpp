@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <optional>
 #include <set>
 
 namespace
@@ -382,6 +383,51 @@ TEST_P (ClapModuleTest, ValuesAndTextsConvertBothWays)
     EXPECT_STREQ (tiny, "MID") << "a short buffer gets as much as fits, terminated";
 }
 
+TEST_P (ClapModuleTest, TextsAreReadAsJuceReadsThemAndNonsenseIsRefused)
+{
+    // What a user may type into a host's field. JUCE's own parsers read nonsense as the
+    // lowest value or the first choice; the host has to hear that it meant nothing.
+    struct Case { const char* id; const char* text; std::optional<double> expected; };
+
+    const Case cases[] = {
+        { "onsetSource", "MIDI", 2.0 },
+        { "onsetSource", "midi", std::nullopt },    // choices match exactly
+        { "onsetSource", "2", std::nullopt },       // by name, not by number
+        { "onsetSource", "Sidechain", std::nullopt },
+        { "msMode", "On", 1.0 },
+        { "msMode", "yes", 1.0 },
+        { "msMode", "FALSE", 0.0 },
+        { "msMode", "1", 1.0 },
+        { "msMode", "maybe", std::nullopt },
+        { "numeratorIndex", "5", 5.0 },
+        { "numeratorIndex", "99", 12.0 },           // beyond the range: the nearest end
+        { "numeratorIndex", "-3", 0.0 },
+        { "numeratorIndex", "five", std::nullopt },
+        { "panA", "-0.5", 0.25 },                   // plain -0.5 of -1..1, as JUCE's 0..1
+        { "panA", " .5", 0.75 },
+        { "panA", "+5", 1.0 },
+        { "panA", "left", std::nullopt },
+        { "panA", "-", std::nullopt },
+        { "panA", " ", std::nullopt },
+        { "feedbackA", "", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " \"" + c.text + "\"");
+        const auto value = instance->textToValue (expectedHostId (c.id), c.text);
+        ASSERT_EQ (value.has_value(), c.expected.has_value());
+
+        if (value.has_value())
+            EXPECT_NEAR (*value, *c.expected, 1.0e-6);
+    }
+
+    double untouched = -1.0;
+    EXPECT_FALSE (instance->getParams()->text_to_value (&instance->getPlugin(), expectedHostId ("panA"), nullptr, &untouched));
+    EXPECT_FALSE (instance->getParams()->text_to_value (&instance->getPlugin(), expectedHostId ("panA"), "0.5", nullptr));
+    EXPECT_EQ (untouched, -1.0);
+}
+
 TEST_P (ClapModuleTest, ProcessesWithParameterAndNoteEventsWithoutEchoingTheHost)
 {
     ASSERT_TRUE (instance->activate (48000.0, 1, blockSize));
@@ -508,6 +554,96 @@ TEST_P (ClapModuleTest, StateRoundTripsIntoASecondInstance)
 
     for (const auto& info : instance->getParameterInfos())
         EXPECT_EQ (second->getParameterValue (info.id), instance->getParameterValue (info.id)) << info.name;
+}
+
+TEST_P (ClapModuleTest, StreamsThatFailOrHoldNoStateChangeNothing)
+{
+    setThroughFlush ({ { "feedbackA", 0.6 }, { "onsetSource", 2.0 } });
+
+    const auto saved = instance->saveState();
+    ASSERT_TRUE (saved.has_value());
+    ASSERT_FALSE (saved->empty());
+
+    const auto values = [this]
+    {
+        std::vector<std::optional<double>> result;
+
+        for (const auto& info : instance->getParameterInfos())
+            result.push_back (instance->getParameterValue (info.id));
+
+        return result;
+    };
+
+    // Other values since, which every refused load has to leave alone.
+    setThroughFlush ({ { "feedbackA", 0.2 }, { "onsetSource", 1.0 }, { "holdMode", 1.0 } });
+    const auto before = values();
+
+    /** Hands out `bytes`, `chunk` at a time, then answers `end` (0: the end, -1: an error). */
+    struct Reader
+    {
+        std::vector<uint8_t> bytes;
+        size_t chunk;
+        int64_t end;
+        size_t position = 0;
+    };
+
+    const auto read = [] (const clap_istream* stream, void* buffer, uint64_t size) -> int64_t
+    {
+        auto& r = *static_cast<Reader*> (stream->ctx);
+
+        if (r.position >= r.bytes.size())
+            return r.end;
+
+        const auto n = (size_t) std::min<uint64_t> ({ size, (uint64_t) r.chunk, (uint64_t) (r.bytes.size() - r.position) });
+        std::memcpy (buffer, r.bytes.data() + r.position, n);
+        r.position += n;
+        return (int64_t) n;
+    };
+
+    const std::vector<uint8_t> halfState (saved->begin(), saved->begin() + (std::ptrdiff_t) (saved->size() / 2));
+
+    struct Case { const char* what; Reader reader; };
+
+    const Case refused[] = {
+        { "an empty stream", { {}, 64, 0 } },
+        { "an error at once", { {}, 64, -1 } },
+        { "an error after half the state", { halfState, 100, -1 } },
+        { "an error after all of it", { *saved, 4096, -1 } },
+    };
+
+    const auto* state = instance->getExtension<clap_plugin_state> (CLAP_EXT_STATE);
+    ASSERT_NE (state, nullptr);
+
+    for (auto c : refused)
+    {
+        SCOPED_TRACE (c.what);
+        const clap_istream stream { &c.reader, read };
+        EXPECT_FALSE (state->load (&instance->getPlugin(), &stream));
+        EXPECT_EQ (values(), before);
+    }
+
+    // Bytes that are no state of ours are ignored as well.
+    for (auto bytes : { std::vector<uint8_t> (300, 0xab), halfState })
+    {
+        Reader reader { bytes, 64, 0 };
+        const clap_istream stream { &reader, read };
+        state->load (&instance->getPlugin(), &stream);
+        EXPECT_EQ (values(), before);
+    }
+
+    // A stream that stops taking bytes, or fails, is a failed save, not an endless one.
+    for (const int64_t answer : { (int64_t) 0, (int64_t) -1 })
+    {
+        int64_t result = answer;
+        const clap_ostream stream { &result, [] (const clap_ostream* s, const void*, uint64_t) { return *static_cast<int64_t*> (s->ctx); } };
+        EXPECT_FALSE (instance->getExtension<clap_plugin_state> (CLAP_EXT_STATE)->save (&instance->getPlugin(), &stream)) << answer;
+    }
+
+    Reader whole { *saved, 3, 0 };
+    const clap_istream stream { &whole, read };
+    EXPECT_TRUE (state->load (&instance->getPlugin(), &stream));
+    EXPECT_NEAR (*instance->getParameterValue (expectedHostId ("feedbackA")), 0.6, 1.0e-6);
+    EXPECT_EQ (*instance->getParameterValue (expectedHostId ("onsetSource")), 2.0);
 }
 
 TEST_P (ClapModuleTest, LatencyAndInfiniteTail)
