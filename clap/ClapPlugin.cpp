@@ -4,6 +4,7 @@
 #include "clap/ClapParameterMap.h"
 #include "clap/HostMessageLoop.h"
 #include "clap/NoteEventTranslation.h"
+#include "processor/PulsotropeProcessor.h"
 
 #include <cmath>
 #include <cstring>
@@ -778,10 +779,20 @@ bool ClapPlugin::loadState (const clap_istream& stream)
     if (block.isEmpty())
         return false;
 
+    bool restored = true;
+
     {
         const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
-        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        // Our processor tells a refused block from a restored one; the host should hear which.
+        if (auto* ours = dynamic_cast<PulsotropeProcessor*> (processor.get()))
+            restored = ours->restoreStateInformation (block.getData(), (int) block.getSize());
+        else
+            processor->setStateInformation (block.getData(), (int) block.getSize());
     }
+
+    if (! restored)
+        return false;
 
     // The values changed without events; let the host read them again.
     if (hostParams != nullptr)

@@ -106,15 +106,20 @@ void PulsotropeProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PulsotropeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreStateInformation (data, sizeInBytes);
+}
+
+bool PulsotropeProcessor::restoreStateInformation (const void* data, int sizeInBytes)
+{
     const auto xml = readStateXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PARAMETER_STATE_TYPE))
-        return;
+        return false;
 
     auto state = juce::ValueTree::fromXml (*xml);
 
     if (! state.isValid())
-        return;
+        return false;
 
     auto bank = state.getChildWithName (bankType);
 
@@ -143,4 +148,5 @@ void PulsotropeProcessor::setStateInformation (const void* data, int sizeInBytes
 
     captureCleanSnapshot();
     sendChangeMessage();
+    return true;
 }

@@ -419,7 +419,9 @@ TEST_P (ClapModuleTest, TextsAreReadAsJuceReadsThemAndNonsenseIsRefused)
         ASSERT_EQ (value.has_value(), c.expected.has_value());
 
         if (value.has_value())
+        {
             EXPECT_NEAR (*value, *c.expected, 1.0e-6);
+        }
     }
 
     double untouched = -1.0;
@@ -622,12 +624,12 @@ TEST_P (ClapModuleTest, StreamsThatFailOrHoldNoStateChangeNothing)
         EXPECT_EQ (values(), before);
     }
 
-    // Bytes that are no state of ours are ignored as well.
+    // Bytes that are no state of ours are refused as well.
     for (auto bytes : { std::vector<uint8_t> (300, 0xab), halfState })
     {
         Reader reader { bytes, 64, 0 };
         const clap_istream stream { &reader, read };
-        state->load (&instance->getPlugin(), &stream);
+        EXPECT_FALSE (state->load (&instance->getPlugin(), &stream));
         EXPECT_EQ (values(), before);
     }
 
