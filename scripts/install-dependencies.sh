@@ -27,8 +27,10 @@ else
     sudo=(sudo)
 fi
 
+# Empty when the package is not installed. dpkg-query fails for a package this machine has
+# never had, which must not end the script (pipefail).
 installed_version() {
-    dpkg-query -W -f='${Status}|${Version}' "$1" 2>/dev/null | sed -n 's/^install ok installed|//p'
+    { dpkg-query -W -f='${Status}|${Version}' "$1" 2>/dev/null || true; } | sed -n 's/^install ok installed|//p'
 }
 
 missing=()
@@ -45,9 +47,10 @@ if ! command -v npm >/dev/null 2>&1; then
     missing+=(nodejs npm)
 fi
 
+# sudo resets the environment, so the frontend is set on the far side of it.
 if [ ${#missing[@]} -gt 0 ]; then
     "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 #-------------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace
 {
@@ -424,6 +426,32 @@ TEST_F (RenderToolTest, RendersTheBuiltInPieceAtAnyRateAndBlockSize)
     EXPECT_TRUE (summary["trace"].startsWith ("96 rows, one per block")) << summary["trace"];
 }
 
+TEST_F (RenderToolTest, ReplacesTheFilesOfAnEarlierLongerRender)
+{
+    const juce::StringArray shortJob { "--duration", "0.25", "--tail", "0" };
+
+    auto longJob = shortJob;
+    longJob.set (1, "1");
+    longJob.set (3, "1");
+    longJob.addArray ({ "--trace", file ("out.csv").getFullPathName() });
+    ASSERT_EQ (render (longJob).exitCode, 0);
+
+    auto again = shortJob;
+    again.addArray ({ "--trace", file ("out.csv").getFullPathName() });
+    ASSERT_EQ (render (again).exitCode, 0);
+
+    auto fresh = shortJob;
+    fresh.addArray ({ "--trace", file ("fresh.csv").getFullPathName(), "--output", file ("fresh.wav").getFullPathName() });
+    ASSERT_EQ (runTool (renderTool, fresh).exitCode, 0);
+
+    // Nothing of the longer render is left behind the shorter one.
+    EXPECT_EQ (file ("out.wav").getSize(), file ("fresh.wav").getSize());
+    EXPECT_TRUE (file ("out.wav").hasIdenticalContentTo (file ("fresh.wav")));
+    EXPECT_TRUE (file ("out.csv").hasIdenticalContentTo (file ("fresh.csv")));
+    EXPECT_EQ (readSummary (file ("out.txt"))["input"], "built-in test piece (0.25 s)");
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (file ("out.png")).isValid());
+}
+
 TEST_F (RenderToolTest, PlaysTheSidechainIntoTheModulesSidechainBus)
 {
     constexpr double rate = 48000.0;
@@ -469,12 +497,34 @@ TEST_F (RenderToolTest, BadInputFailsWithAClearMessageAndWritesNothing)
     withNaN.setSample (1, 50, std::numeric_limits<float>::quiet_NaN());
     writeWav (file ("nan.wav"), withNaN, 48000.0, 32);
 
-    writeWav (file ("cut.wav"), clicksAndTone (48000, 48000.0, 1200), 48000.0, 16);
+    // Cut far into the audio, and by less than the header's size (the last sample).
+    for (const auto& [name, length] : { std::pair { "cut.wav", (juce::int64) 1000 }, std::pair { "nearly.wav", (juce::int64) -2 } })
     {
-        juce::FileOutputStream cut (file ("cut.wav"));
-        cut.setPosition (1000);
+        writeWav (file (name), clicksAndTone (48000, 48000.0, 1200), 48000.0, 16);
+        juce::FileOutputStream cut (file (name));
+        cut.setPosition (length > 0 ? length : file (name).getSize() + length);
         cut.truncate();
     }
+
+    // A header that claims 4 GB of audio.
+    writeWav (file ("liar.wav"), clicksAndTone (4800, 48000.0, 1200), 48000.0, 16);
+    {
+        juce::MemoryBlock bytes;
+        file ("liar.wav").loadFileAsData (bytes);
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const auto dataChunk = std::string_view (begin, bytes.getSize()).find ("data");
+        ASSERT_NE (dataChunk, std::string_view::npos);
+        bytes.copyFrom ("\xff\xff\xff\xff", (int) dataChunk + 4, 4);
+        file ("liar.wav").replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    file ("empty.wav").create();
+
+    // Outputs that are not regular files are refused, and left as they are.
+    const auto folderOutput = file ("folder.png");
+    const auto pipeOutput = file ("pipe.txt");
+    ASSERT_TRUE (folderOutput.createDirectory().wasOk());
+    ASSERT_EQ (::mkfifo (pipeOutput.getFullPathName().toRawUTF8(), 0644), 0);
 
     const auto good = file ("good.wav").getFullPathName();
 
@@ -496,18 +546,28 @@ TEST_F (RenderToolTest, BadInputFailsWithAClearMessageAndWritesNothing)
         { { good, "--onset-source", "drums" }, 2, "--onset-source is main, sc or midi" },
         { { good, "--block-size", "0" }, 2, "--block-size 0 is outside 1 to 16384" },
         { { good, "--sample-rate", "100" }, 2, "--sample-rate 100 is outside 8000 to 384000" },
+        { { good, "--sample-rate", "44100.5" }, 2, "--sample-rate needs a whole number, not '44100.5'" },
         { { good, "--midi", "0.1,soon" }, 2, "--midi: 'soon' is not a time in seconds" },
+        { { good, "--midi", "0.1, 0.2,, soon" }, 2, "--midi: 'soon' is not a time in seconds" },
         { { good, "--tail", "0", "--midi", "5" }, 2, "--midi: the note at 5 s lies past the end of the render" },
         { { good, good }, 2, "more than one input file given" },
+        { { good, "--input", good }, 2, "more than one input file given" },
+        { { "--duration", "3600", "--tail", "1" }, 1, "the render would be 172848000 samples long; at most 172800000" },
         { { good, "--output" }, 2, "--output needs a file name" },
         { { file ("missing.wav").getFullPathName() }, 1, "missing.wav: no such file" },
         { { file ("text.wav").getFullPathName() }, 1, "text.wav: it is not a WAV file this tool can read" },
         { { file ("three.wav").getFullPathName() }, 1, "three.wav: it has 3 channels" },
         { { file ("nan.wav").getFullPathName() }, 1, "nan.wav: it holds a sample that is not a finite number (channel 2" },
         { { file ("cut.wav").getFullPathName() }, 1, "cut.wav: it is cut short" },
+        { { file ("nearly.wav").getFullPathName() }, 1, "nearly.wav: it is cut short" },
+        { { file ("liar.wav").getFullPathName() }, 1, "liar.wav: it is cut short" },
+        { { file ("empty.wav").getFullPathName() }, 1, "empty.wav: it is empty" },
         { { good, "--sidechain", file ("text.wav").getFullPathName() }, 1, "text.wav: it is not a WAV file" },
         { { good, "--module", file ("nowhere/Pulsotrope.vst3").getFullPathName() }, 1, "cannot load the module" },
         { { good, "--module", good }, 1, "not a plug-in module format this host knows" },
+        { { good, "--png", folderOutput.getFullPathName() }, 1, "folder.png: it is a folder" },
+        { { good, "--summary", pipeOutput.getFullPathName() }, 1, "pipe.txt: it is not a regular file" },
+        { { good, "--trace", good + "/trace.csv" }, 1, "good.wav is not a folder" },
     };
 
     for (const auto& c : cases)
@@ -522,6 +582,10 @@ TEST_F (RenderToolTest, BadInputFailsWithAClearMessageAndWritesNothing)
         EXPECT_FALSE (file ("out.png").exists()) << what;
         EXPECT_FALSE (file ("out.txt").exists()) << what;
     }
+
+    EXPECT_TRUE (folderOutput.isDirectory());
+    struct stat pipeInfo {};
+    EXPECT_TRUE (::stat (pipeOutput.getFullPathName().toRawUTF8(), &pipeInfo) == 0 && S_ISFIFO (pipeInfo.st_mode));
 
     // An output over an input is refused before anything is read or written.
     const auto overwrite = runTool (renderTool, { good, "--output", good });

@@ -1,5 +1,7 @@
 #include "tools/render/AudioFiles.h"
 
+#include "tools/render/OutputFiles.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -31,6 +33,23 @@ int firstNonFinite (const juce::AudioBuffer<float>& audio, int& channel)
 
     return -1;
 }
+
+/** A file stream that notes a read that gets fewer bytes than it asks for: the WAV reader
+    fills such a gap with silence and reports success. */
+class ShortReadNotingStream final : public juce::FileInputStream
+{
+public:
+    using juce::FileInputStream::FileInputStream;
+
+    int read (void* destination, int numBytes) override
+    {
+        const auto got = juce::FileInputStream::read (destination, numBytes);
+        readShort = readShort || got < numBytes;
+        return got;
+    }
+
+    bool readShort = false;
+};
 } // namespace
 
 LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
@@ -41,16 +60,23 @@ LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
     if (! file.existsAsFile())
         return failure (file, "no such file");
 
-    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (file.getSize() == 0)
+        return failure (file, "it is empty");
+
+    auto stream = std::make_unique<ShortReadNotingStream> (file);
 
     if (! stream->openedOk())
         return failure (file, "it cannot be opened (" + stream->getStatus().getErrorMessage() + ")");
 
+    auto* fileStream = stream.get();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
     if (reader == nullptr)
         return failure (file, "it is not a WAV file this tool can read (PCM or float WAV)");
+
+    // Reading the header may run into the end of the file; only the audio must be whole.
+    fileStream->readShort = false;
 
     const auto channels = (int) reader->numChannels;
     const auto rate = reader->sampleRate;
@@ -65,14 +91,18 @@ LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
     if (length <= 0)
         return failure (file, "it holds no audio");
 
-    if ((double) length / rate > maxSeconds || length > std::numeric_limits<int>::max())
-        return failure (file, "it is longer than " + juce::String (maxSeconds) + " s");
-
-    const auto promisedBytes = length * channels * (juce::int64) ((reader->bitsPerSample + 7) / 8);
-
-    if (promisedBytes > file.getSize())
+    const auto cutShort = [&]
+    {
         return failure (file, "it is cut short: its header promises " + juce::String ((double) length / rate, 3)
                                   + " s of audio that the file does not hold");
+    };
+
+    // Before the length, since a damaged header can promise any length.
+    if (length * channels * (juce::int64) ((reader->bitsPerSample + 7) / 8) > file.getSize())
+        return cutShort();
+
+    if ((double) length / rate > maxSeconds || length > std::numeric_limits<int>::max())
+        return failure (file, "it is longer than " + juce::String (maxSeconds) + " s");
 
     LoadedAudio loaded;
     loaded.sampleRate = rate;
@@ -82,6 +112,9 @@ LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
 
     if (! reader->read (&loaded.audio, 0, (int) length, 0, true, true))
         return failure (file, "its audio cannot be read");
+
+    if (fileStream->readShort)
+        return cutShort();
 
     if (channels == 1)
         loaded.audio.copyFrom (1, 0, loaded.audio, 0, 0, (int) length);
@@ -95,11 +128,16 @@ LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
     return loaded;
 }
 
+juce::int64 resampledLength (juce::int64 numSamples, double fromRate, double toRate)
+{
+    return juce::jmax ((juce::int64) 1, (juce::int64) std::ceil ((double) numSamples / (fromRate / toRate)));
+}
+
 juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& audio, double fromRate, double toRate)
 {
     const auto ratio = fromRate / toRate;
     const auto inLength = audio.getNumSamples();
-    const auto outLength = juce::jmax (1, (int) std::ceil ((double) inLength / ratio));
+    const auto outLength = (int) resampledLength (inLength, fromRate, toRate);
 
     // The interpolator's output lags its input by a fixed number of input samples.
     const auto lag = (int) std::lround (juce::WindowedSincInterpolator::getBaseLatency() / ratio);
@@ -121,16 +159,11 @@ juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<floa
 {
     const auto fail = [&] (const juce::String& why) { return "cannot write " + file.getFullPathName() + ": " + why; };
 
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
-        return fail (made.getErrorMessage());
+    juce::String error;
+    auto stream = openOutputFile (file, error);
 
-    if (file.exists() && ! file.deleteFile())
-        return fail ("the file there cannot be replaced");
-
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-    if (! stream->openedOk())
-        return fail (stream->getStatus().getErrorMessage());
+    if (stream == nullptr)
+        return error;
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,

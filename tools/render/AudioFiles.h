@@ -23,10 +23,14 @@ struct LoadedAudio
     names the file and the reason. */
 LoadedAudio readWavFile (const juce::File& file, double maxSeconds);
 
+/** How many samples `numSamples` samples at `fromRate` become at `toRate` through resample(). */
+juce::int64 resampledLength (juce::int64 numSamples, double fromRate, double toRate);
+
 /** Converts audio from one sample rate to another with JUCE's windowed-sinc interpolator. */
 juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& audio, double fromRate, double toRate);
 
-/** Writes `audio` as a 32-bit float WAV file, replacing any file there and creating its
-    folder; returns an error message, or an empty string when the file is complete. */
+/** Writes `audio` as a 32-bit float WAV file, replacing a regular file there (see
+    outputProblem) and creating its folder; returns an error message, or an empty string
+    when the file is complete. */
 juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 } // namespace pulsotrope::render

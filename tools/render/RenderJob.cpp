@@ -4,6 +4,7 @@
 #include "tools/hosting/HostedParameters.h"
 #include "tools/hosting/ModuleHost.h"
 #include "tools/render/AudioFiles.h"
+#include "tools/render/OutputFiles.h"
 #include "tools/render/RenderPicture.h"
 #include "tools/render/RenderProgress.h"
 #include "tools/render/RenderSummary.h"
@@ -46,8 +47,8 @@ public:
 
     int run()
     {
-        if (! (prepareInput() && prepareSidechain() && prepareNotes() && loadPlugin() && applyParameters()
-               && render() && writeOutputs()))
+        if (! (checkOutputs() && prepareInput() && prepareSidechain() && prepareNotes() && loadPlugin()
+               && applyParameters() && render() && writeOutputs()))
             return exitCode;
 
         std::cout << makeSummary (report);
@@ -70,6 +71,40 @@ private:
         return false;
     }
 
+    /** Every output is checked before anything is read or rendered, so that a render that
+        could not be kept fails at once, not after an hour of work. */
+    bool checkOutputs()
+    {
+        for (const auto* output : { &options.wavFile, &options.pngFile, &options.summaryFile, &options.traceFile })
+            if (*output != juce::File())
+                if (const auto problem = outputProblem (*output); problem.isNotEmpty())
+                    return fail (problem);
+
+        return true;
+    }
+
+    /** Fails unless `inputSamples` and the tail fit in one render; checked before the input
+        is made or resampled to that length, which could take more memory than the machine has. */
+    bool renderFits (juce::int64 inputSamples)
+    {
+        const auto total = inputSamples + (juce::int64) std::lround (options.tailSeconds * sampleRate);
+
+        if (total <= maxRenderSamples)
+            return true;
+
+        return fail ("the render would be " + juce::String (total) + " samples long; at most "
+                     + juce::String (maxRenderSamples) + " (one hour at 48 kHz) are taken");
+    }
+
+    /** How long --duration makes an input of `available` samples. */
+    juce::int64 playedLength (juce::int64 available) const
+    {
+        if (options.durationSeconds && *options.durationSeconds * sampleRate < (double) available)
+            return juce::jmax ((juce::int64) 1, (juce::int64) std::llround (*options.durationSeconds * sampleRate));
+
+        return available;
+    }
+
     bool prepareInput()
     {
         juce::AudioBuffer<float> input;
@@ -78,6 +113,10 @@ private:
         {
             sampleRate = options.sampleRate.value_or (pieceSampleRate);
             const auto seconds = options.durationSeconds.value_or (testPieceSeconds);
+
+            if (! renderFits (juce::jmax ((juce::int64) 1, (juce::int64) std::llround (seconds * sampleRate))))
+                return false;
+
             input = makeTestPiece (sampleRate, seconds);
             report.inputDescription = "built-in test piece (" + juce::String (seconds, 2) + " s)";
         }
@@ -89,6 +128,10 @@ private:
                 return fail (file.error);
 
             sampleRate = options.sampleRate.value_or (file.sampleRate);
+
+            if (! renderFits (playedLength (resampledLength (file.audio.getNumSamples(), file.sampleRate, sampleRate))))
+                return false;
+
             report.inputDescription = options.input.getFullPathName() + " (" + juce::String (file.sampleRate, 0) + " Hz, "
                                     + juce::String (file.fileBits) + "-bit, " + channelsName (file.fileChannels) + ", "
                                     + juce::String (file.audio.getNumSamples() / file.sampleRate, 2) + " s)";
@@ -100,23 +143,19 @@ private:
                 report.inputDescription << ", resampled to " << juce::String (sampleRate, 0) << " Hz";
             }
 
-            if (options.durationSeconds && *options.durationSeconds * sampleRate < input.getNumSamples())
+            if (const auto played = (int) playedLength (input.getNumSamples()); played < input.getNumSamples())
             {
-                fitLength (input, juce::jmax (1, (int) std::lround (*options.durationSeconds * sampleRate)));
+                fitLength (input, played);
                 report.inputDescription << ", first " << juce::String (*options.durationSeconds, 2) << " s";
             }
         }
 
-        const auto tail = (juce::int64) std::lround (options.tailSeconds * sampleRate);
-
-        if (input.getNumSamples() + tail > maxRenderSamples)
-            return fail ("the render would be " + juce::String (input.getNumSamples() + tail) + " samples long; at most "
-                         + juce::String (maxRenderSamples) + " (one hour at 48 kHz) are taken");
+        const auto tail = (int) std::lround (options.tailSeconds * sampleRate);
 
         report.sampleRate = sampleRate;
         report.blockSize = options.blockSize;
         report.inputSamples = input.getNumSamples();
-        fitLength (input, input.getNumSamples() + (int) tail);
+        fitLength (input, input.getNumSamples() + tail);
         report.input = std::move (input);
         return true;
     }
@@ -365,18 +404,23 @@ private:
 
         if (options.traceFile != juce::File())
         {
+            juce::MemoryBlock csv;
+
             if (! report.trace.usable())
                 std::cerr << "pulsotrope-render: no trace to keep in " << options.traceFile.getFullPathName() << "\n";
-            else if (options.traceFile.getParentDirectory().createDirectory().failed()
-                     || ! traceRun->csvFile().copyFileTo (options.traceFile))
-                return fail ("cannot write " + options.traceFile.getFullPathName());
+            else if (! traceRun->csvFile().loadFileAsData (csv))
+                return fail ("cannot read the trace " + traceRun->csvFile().getFullPathName());
+            else if (const auto error = writeWholeFile (options.traceFile, csv); error.isNotEmpty())
+                return fail (error);
             else
                 report.traceFile = options.traceFile;
         }
 
-        if (options.summaryFile.getParentDirectory().createDirectory().failed()
-            || ! options.summaryFile.replaceWithText (makeSummary (report), false, false, "\n"))
-            return fail ("cannot write " + options.summaryFile.getFullPathName());
+        const auto summary = makeSummary (report).toStdString();
+
+        if (const auto error = writeWholeFile (options.summaryFile, juce::MemoryBlock (summary.data(), summary.size()));
+            error.isNotEmpty())
+            return fail (error);
 
         return true;
     }

@@ -110,7 +110,9 @@ bool readMidiTimes (ArgumentReader& reader, std::vector<double>& times)
     if (! reader.value ("--midi", list))
         return false;
 
-    const auto tokens = juce::StringArray::fromTokens (list, ", ", {});
+    // Commas, spaces or both between the times: "0,0.5", "0 0.5" and "0, 0.5" alike.
+    auto tokens = juce::StringArray::fromTokens (list, ", \t", {});
+    tokens.removeEmptyStrings();
 
     if (tokens.isEmpty())
         return reader.fail ("--midi needs note times in seconds, e.g. 0,0.5,1.25");
@@ -183,7 +185,8 @@ bool readParameterSetting (ArgumentReader& reader, const juce::String& setting, 
 bool readArgument (ArgumentReader& reader, RenderOptions& options)
 {
     const auto argument = reader.next();
-    double seconds = 0.0, rate = 0.0;
+    double seconds = 0.0;
+    int rate = 0;
 
     const std::pair<const char*, juce::File RenderOptions::*> fileOptions[] = {
         { "--input", &RenderOptions::input },         { "--sidechain", &RenderOptions::sidechain },
@@ -194,13 +197,19 @@ bool readArgument (ArgumentReader& reader, RenderOptions& options)
 
     for (const auto& [name, member] : fileOptions)
         if (argument == name)
+        {
+            if (member == &RenderOptions::input && options.input != juce::File())
+                return reader.fail ("more than one input file given ('--input')");
+
             return reader.file (argument, options.*member);
+        }
 
     if (argument == "-h" || argument == "--help")
         options.showHelp = true;
     else if (argument == "--sample-rate")
     {
-        if (! reader.number (argument, minSampleRate, maxSampleRate, rate))
+        // A WAV file's header holds its rate in whole hertz.
+        if (! reader.wholeNumber (argument, minSampleRate, maxSampleRate, rate))
             return false;
 
         options.sampleRate = rate;
@@ -312,9 +321,11 @@ juce::String renderUsage (const juce::Array<juce::File>& defaultModules)
         "Input:\n"
         "  INPUT.wav, --input FILE  mono or stereo WAV to play (mono feeds both channels)\n"
         "  --duration SECONDS       play only the first SECONDS of the input or the test piece\n"
-        "  --tail SECONDS           silence after the input so the echoes ring out (default 2)\n"
+        "  --tail SECONDS           silence after the input so the echoes ring out, 0 to 600\n"
+        "                           (default 2); the output WAV is input and tail long\n"
         "  --sidechain FILE         enable the sidechain bus and play this mono or stereo WAV\n"
-        "                           into it (cut or padded with silence to the input's length)\n"
+        "                           into it (cut or padded with silence to the length of\n"
+        "                           the render, input and tail)\n"
         "  --midi TIMES             note-ons at these times in seconds, e.g. --midi 0,0.5,1.25\n"
         "  --onset-source SOURCE    main, sc or midi (sets onsetSource); when not given: midi\n"
         "                           with --midi, sc with --sidechain, else the plug-in's own\n"
@@ -328,9 +339,10 @@ juce::String renderUsage (const juce::Array<juce::File>& defaultModules)
         "                           'pulsotrope-trace --list-parameters' lists all of them.\n"
         "\n"
         "Processing:\n"
-        "  --sample-rate HZ         the rate the plug-in runs at, 8000 to 384000 (default: the\n"
-        "                           input's own, 48000 for the test piece); WAV files at\n"
-        "                           another rate are resampled (windowed sinc)\n"
+        "  --sample-rate HZ         the rate the plug-in runs at, a whole number from 8000 to\n"
+        "                           384000 (default: the input's own, 48000 for the test\n"
+        "                           piece); an input or sidechain WAV at another rate is\n"
+        "                           resampled (windowed sinc)\n"
         "  --block-size N           samples per processing block, 1 to 16384 (default 256)\n"
         "  --module PATH            the plug-in module to load (default: the first that\n"
         "                           exists of " + modules.joinIntoString (", ") + ")\n"

@@ -29,7 +29,7 @@ struct RenderOptions
 };
 
 constexpr int minBlockSize = 1, maxBlockSize = 16384;
-constexpr double minSampleRate = 8000.0, maxSampleRate = 384000.0;
+constexpr int minSampleRate = 8000, maxSampleRate = 384000;
 constexpr double maxSeconds = 3600.0;
 
 /** Reads the command line (without the program name); relative paths are taken from

@@ -1,5 +1,7 @@
 #include "tools/render/RenderPicture.h"
 
+#include "tools/render/OutputFiles.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -370,25 +372,12 @@ juce::Image drawRenderPicture (const RenderReport& report, int width, int height
 
 juce::String writePng (const juce::File& file, const juce::Image& image)
 {
-    const auto fail = [&] (const juce::String& why) { return "cannot write " + file.getFullPathName() + ": " + why; };
+    // Encoded in memory first: JUCE's PNG writer ignores failed writes to its stream.
+    juce::MemoryOutputStream encoded;
 
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
-        return fail (made.getErrorMessage());
+    if (! juce::PNGImageFormat().writeImageToStream (image, encoded))
+        return "cannot write " + file.getFullPathName() + ": the PNG encoder failed";
 
-    if (file.exists() && ! file.deleteFile())
-        return fail ("the file there cannot be replaced");
-
-    juce::FileOutputStream stream (file);
-
-    if (! stream.openedOk())
-        return fail (stream.getStatus().getErrorMessage());
-
-    juce::PNGImageFormat png;
-
-    if (! png.writeImageToStream (image, stream))
-        return fail ("the PNG encoder failed");
-
-    stream.flush();
-    return stream.getStatus().wasOk() ? juce::String() : fail (stream.getStatus().getErrorMessage());
+    return writeWholeFile (file, encoded.getMemoryBlock());
 }
 } // namespace pulsotrope::render

@@ -19,7 +19,7 @@ juce::Image drawRenderPicture (const RenderReport& report, int width, int height
     seconds on a desktop, before it draws the first letter. */
 void useOnlyThePicturesFont();
 
-/** Writes an image as a PNG file, replacing any file there and creating its folder;
-    returns an error message, or an empty string on success. */
+/** Writes an image as a PNG file, replacing a regular file there (see outputProblem) and
+    creating its folder; returns an error message, or an empty string on success. */
 juce::String writePng (const juce::File& file, const juce::Image& image);
 } // namespace pulsotrope::render
