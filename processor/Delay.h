@@ -126,7 +126,7 @@ public:
         if (interpolating)
             readDelay = delay;
 
-        const auto delayed = readBuffer (readDelay, interpolating);
+        const auto delayed = readBuffer (readDelay, interpolating).value;
         write ((in + feedbackMemory) * gain);
 
         const auto unfiltered = delayed * gain;
@@ -173,9 +173,13 @@ private:
     [[gnu::always_inline]] inline Saturations beginLocked (float gain) noexcept
     {
         // The ring re-writes its own delayed sample, so the loop repeats unchanged; nothing
-        // goes to the other channel (tanh 0 is 0).
-        const auto delayed = readBuffer (readHistory(), interpolate);
-        write (delayed);
+        // goes to the other channel (tanh 0 is 0). A line frozen while its delay glides
+        // still reads between two samples, but it writes back the whole-sample one: an
+        // interpolated value written back would be averaged again on every pass, and the
+        // loop would lose its highs and fade.
+        const auto read = readBuffer (readHistory(), interpolate);
+        const auto delayed = read.value;
+        write (read.whole);
 
         const auto unfiltered = delayed * gain;
         float filtered;
@@ -202,8 +206,15 @@ private:
         return value;
     }
 
-    /** The ring `delaySamples` back (1 to size - 1; anything else, NaN too, is limited). */
-    [[gnu::always_inline]] inline float readBuffer (float delaySamples, bool interpolating) const noexcept
+    /** A read of the ring: the whole sample at the read position, and the value the line
+        hears, which lies between it and the one before it when interpolating. */
+    struct RingRead
+    {
+        float whole, value;
+    };
+
+    /** Reads the ring `delaySamples` back (1 to size - 1; anything else, NaN too, is limited). */
+    [[gnu::always_inline]] inline RingRead readBuffer (float delaySamples, bool interpolating) const noexcept
     {
         const auto d = delaySamples >= 1.0f ? (delaySamples <= longestDelay ? delaySamples : longestDelay) : 1.0f;
         const auto whole = (int) d;
@@ -215,11 +226,11 @@ private:
         const auto v = buffer[(std::size_t) index];
 
         if (! interpolating)
-            return v;
+            return { v, v };
 
         const auto fraction = d - (float) whole;
         const auto older = index == 0 ? bufferSize - 1 : index - 1;
-        return (1.0f - fraction) * v + fraction * buffer[(std::size_t) older];
+        return { v, (1.0f - fraction) * v + fraction * buffer[(std::size_t) older] };
     }
 
     [[gnu::always_inline]] inline void write (float sample) noexcept

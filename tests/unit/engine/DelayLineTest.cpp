@@ -214,3 +214,39 @@ TEST (Delay, ALockedLoopRepeatsWithoutInputOrFeedbackAndSendsNoCrossFeedback)
         EXPECT_NEAR (passes[2][p], std::tanh (2.0f * 0.5f - filtered), 1.0e-6f) << p;
     }
 }
+
+TEST (Delay, ALoopFrozenBetweenTwoSamplesRepeatsExactlyAndKeepsItsLevel)
+{
+    // Frozen while its delay glides, the line reads 480.5 samples back, between two
+    // samples: the loop still repeats every whole 480 samples, unchanged, for ever.
+    constexpr float frozenDelay = 480.5f;
+    constexpr int period = 480;
+
+    Delay line;
+    line.prepare (rate);
+    line.setInterpolate (true);
+
+    juce::Random random (7);
+    for (int i = 0; i < 4 * period; ++i)
+        line.processSample (random.nextFloat() - 0.5f, 0.0f, frozenDelay, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+
+    line.setLocked (true);
+
+    // 20 s of frozen loop; the first 2 s cover the lock dip and let the DC blocker settle.
+    constexpr int passes = 2000, settled = 200;
+    std::vector<float> first, last;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        for (int i = 0; i < period; ++i)
+        {
+            const auto out = line.processSample (0.0f, 0.0f, frozenDelay, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+            if (pass == settled)
+                first.push_back (out);
+            else if (pass == passes - 1)
+                last.push_back (out);
+        }
+    }
+
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_NEAR (last[i], first[i], 1.0e-6f) << i;
+}
