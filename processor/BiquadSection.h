@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 /** One second-order filter section in transposed direct form II.
 
     Coefficients and states are double precision; every output is rounded to single
@@ -31,6 +33,8 @@ public:
 
     /** Clears the two states; the coefficients stay. */
     void reset() noexcept { s1 = s2 = 0.0; }
+
+    bool hasFiniteState() const noexcept { return std::isfinite (s1) && std::isfinite (s2); }
 
     [[gnu::always_inline]] inline float processSample (double x) noexcept
     {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -61,6 +62,11 @@ void configureChannel (const ChannelParameters& p, const ChannelBlockSettings& c
     fractions.setMinimum (channel.fracMinSamples);
     fractions.setNumeratorIndex ((int) p.numeratorIndex->load (std::memory_order_relaxed));
     fractions.setDenominatorIndex ((int) p.denominatorIndex->load (std::memory_order_relaxed));
+}
+
+[[gnu::always_inline]] inline float finiteOrZero (float x) noexcept
+{
+    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
 }
 
 bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
@@ -178,6 +184,16 @@ void PulsotropeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     BlockPeaks peaks;
     processEngine (left, right, scLeft, scRight, midi, numSamples, settings, peaks);
 
+    // A sidechain sample that is not finite, or a band jumping faster than its sections
+    // can follow, can leave a section or a detector without a finite state; it would
+    // never recover by itself.
+    for (auto* filter : { &scFilterA, &scFilterB })
+        if (! filter->hasFiniteState())
+            filter->reset();
+
+    delCalcA.recoverDetector();
+    delCalcB.recoverDetector();
+
     const bool midiSource = settings.detectorSource == ONSET_MIDI;
     meterInA.store (peaks.inA, std::memory_order_relaxed);
     meterInB.store (peaks.inB, std::memory_order_relaxed);
@@ -242,11 +258,13 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
         const auto* sideLeft = scLeft + start;
         const auto* sideRight = scRight + start;
 
-        // Gained inputs and the sidechain band, computed whatever the source.
+        // Gained inputs and the sidechain band, computed whatever the source. A NaN or an
+        // infinity from the host would stay in the rings and the detectors for good, so
+        // it counts as silence.
         for (int i = 0; i < n; ++i)
         {
-            s.inA[(size_t) i] = a.inGain * inLeft[i];
-            s.inB[(size_t) i] = b.inGain * inRight[i];
+            s.inA[(size_t) i] = finiteOrZero (a.inGain * inLeft[i]);
+            s.inB[(size_t) i] = finiteOrZero (b.inGain * inRight[i]);
         }
 
         SidechainFilter::processPair (scFilterA, scFilterB, sideLeft, sideRight, a.scGain, b.scGain,

@@ -51,6 +51,13 @@ public:
         }
     }
 
+    /** Starts the detector afresh if something not finite reached it; the interval stays. */
+    void recoverDetector() noexcept
+    {
+        if (! detector.hasFiniteState())
+            detector.reset();
+    }
+
     float getTriggerValue() const noexcept    { return triggerValue; }
     float getIntervalOut() const noexcept     { return intervalOut; }
     float getCurrentInterval() const noexcept { return currentInterval; }

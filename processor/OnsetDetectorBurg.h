@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 /** Finds onsets (attacks, hits) in one channel's detector signal, sample by sample.
@@ -44,6 +45,15 @@ public:
 
     /** Re-estimates the prediction coefficients from the last 256 samples. */
     void computeBurgCoefficients() noexcept;
+
+    /** False once a sample that was not finite reached the energies or the coefficients. */
+    bool hasFiniteState() const noexcept
+    {
+        auto finite = std::isfinite (state.fastEnergy) && std::isfinite (state.slowEnergy);
+        for (const auto c : state.coeffs)
+            finite = finite && std::isfinite (c);
+        return finite;
+    }
 
     const std::array<float, order>& getCoefficients() const noexcept { return state.coeffs; }
     float getFastCoefficient() const noexcept { return state.fastCoef; }

@@ -17,6 +17,8 @@ public:
     /** Clears both states. */
     void reset() noexcept;
 
+    bool hasFiniteState() const noexcept { return highPass.hasFiniteState() && lowPass.hasFiniteState(); }
+
     /** The high-pass follows the requested frequency up to the previous block's low-pass
         (and no lower than 20 Hz); the low-pass goes up to 20 kHz and no lower than the
         new high-pass. */

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -126,5 +127,51 @@ TEST (Robustness, TheSidechainMonitorStaysFiniteWhileItsBandMovesEveryBlock)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < audio.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << rate << " " << i;
+    }
+}
+
+TEST (Robustness, ANanOrAnInfinityFromTheHostIsForgottenAtOnce)
+{
+    // One bad sample must not silence the echoes or blind the detectors for the rest of
+    // the session: afterwards clicks still time the echoes and the output stays finite.
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case { float source; int firstChannel; float bad; const char* what; };
+    const Case cases[] = {
+        { 0.0f, 0, nan,  "NaN on the main input" },
+        { 0.0f, 0, inf,  "infinity on the main input" },
+        { 1.0f, 2, nan,  "NaN on the sidechain" },
+        { 1.0f, 2, -inf, "minus infinity on the sidechain" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness (48000.0, 64, true);
+        harness.set ("onsetSource", c.source);
+
+        const auto clicks = evenlySpaced (20000, 9601, 3);
+        auto audio = silence (4, clicks.back() + 15000);
+
+        for (const auto ch : { c.firstChannel, c.firstChannel + 1 })
+        {
+            audio.setSample (ch, 100, c.bad);
+            addClicks (audio, ch, clicks, 0.5f);
+        }
+
+        harness.play (audio);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << c.what << ", sample " << i;
+
+        EXPECT_NEAR (harness.processor().delayMsA.load(), 200.0f, 0.1f) << c.what;
+        EXPECT_NEAR (harness.processor().delayMsB.load(), 200.0f, 0.1f) << c.what;
+
+        // The lines carry echoes again: the last click comes back one interval later.
+        if (c.firstChannel == 0)
+        {
+            EXPECT_EQ (peakPosition (audio, 0, clicks.back() + 100, audio.getNumSamples()), clicks.back() + 9600) << c.what;
+        }
     }
 }
