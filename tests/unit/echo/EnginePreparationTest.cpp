@@ -78,22 +78,25 @@ TEST (EnginePreparation, BeforeTheFirstPrepareAudioPassesThrough)
 
 TEST (EnginePreparation, BlocksLongerThanPreparedAreProcessedInPiecesWithTheSameResult)
 {
-    // The same 8192-sample blocks after a prepare for 8192 and after one for 64: the
-    // second processes each block in pieces, and note-ons on both sides of a piece's
-    // border must land where they belong.
+    // The same audio and notes in 8192-sample blocks after a prepare for 64, and in the
+    // 64-sample blocks that prepare promised: the long blocks are processed in pieces,
+    // and note-ons on both sides of a piece's border must land where they belong. The
+    // fades are absolute, so no setting depends on where a block starts.
     juce::AudioBuffer<float> outputs[2];
 
     for (int run = 0; run < 2; ++run)
     {
-        ProcessorHarness harness (48000.0, 8192);
-        if (run == 1)
+        ProcessorHarness harness (48000.0, run == 0 ? 8192 : 64);
+        if (run == 0)
             harness.processor().prepareToPlay (48000.0, 64);
         harness.set ("onsetSource", 2.0f);
+        harness.set ("fadeRelativeA", 0.0f);
+        harness.set ("fadeRelativeB", 0.0f);
 
         auto audio = silence (2, 4 * 8192);
         addNoise (audio, 0, 0.5f, 3);
         addNoise (audio, 1, 0.5f, 4);
-        harness.play (audio, noteOns ({ 5, 1023, 1024, 4000, 8191, 8192, 9300, 20000 }));
+        harness.play (audio, noteOns ({ 5, 127, 128, 1023, 1024, 4000, 8191, 8192, 9300, 20000 }));
         outputs[run] = audio;
     }
 
