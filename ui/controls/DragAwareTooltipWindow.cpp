@@ -24,6 +24,8 @@ juce::String DragAwareTooltipWindow::getTipFor (juce::Component& component)
     if (delayMs == std::numeric_limits<int>::max())
         return {};
 
+    // JUCE 7 knows only the left, right and middle buttons: a held back or forward button
+    // sets no modifier, so it counts as no button held here.
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
     {
         if (const auto* provider = dynamic_cast<const DragTooltipProvider*> (&component))
