@@ -1,9 +1,12 @@
 // Slot operations of the preset bank: lookup, save, rename, load with its preserved
 // values and migrations, and the exchange form used by preset files and the clipboard.
 
+#include "tests/helpers/FileSizeLimit.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -525,4 +528,48 @@ TEST (PresetBank, ExportOfNothingFails)
     EXPECT_EQ (processor.slotToXmlString (60), "");
     EXPECT_EQ (processor.slotToXmlString (-1), "");
     EXPECT_FALSE (processor.exportSlotToFile (1, folder.file ("no-such-folder").getChildFile ("c.xml")));
+}
+
+TEST (PresetBank, ExportTheDiskTakesOnlyInPartFailsAndKeepsTheEarlierFile)
+{
+    TempFolder folder;
+    PulsotropeProcessor processor;
+    const auto file = folder.file ("Run_away.ptrope.xml");
+    ASSERT_TRUE (processor.exportSlotToFile (5, file));
+    const auto earlier = file.loadFileAsString();
+    ASSERT_GT (earlier.getNumBytesAsUTF8(), 1000u);
+
+    processor.renameSlot (5, "Run further");
+
+    {
+        const FileSizeLimit nearlyFullDisk (1000);
+        EXPECT_FALSE (processor.exportSlotToFile (5, file));
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), earlier);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
+}
+
+TEST (PresetBank, ExportReplacesOnlyARegularFile)
+{
+    TempFolder folder;
+    PulsotropeProcessor processor;
+
+    const auto emptyFolder = folder.file ("folder.ptrope.xml");
+    ASSERT_TRUE (emptyFolder.createDirectory());
+    const auto pipe = folder.file ("pipe.ptrope.xml");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+
+    const auto fileType = [] (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & S_IFMT : 0u;
+    };
+
+    for (const auto& target : { emptyFolder, pipe })
+    {
+        const auto typeBefore = fileType (target);
+        EXPECT_FALSE (processor.exportSlotToFile (5, target)) << target.getFileName();
+        EXPECT_EQ (fileType (target), typeBefore) << target.getFileName();
+    }
 }

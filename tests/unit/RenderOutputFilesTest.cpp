@@ -1,16 +1,15 @@
 // The render tool's output files: an earlier, longer file is replaced exactly, and a
 // write that the disk takes only in part is reported, not passed as success.
 
+#include "tests/helpers/FileSizeLimit.h"
 #include "tools/render/OutputFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace
 {
 using pulsotrope::render::writeWholeFile;
+using pulsotrope::testing::FileSizeLimit;
 
 class RenderOutputFilesTest : public ::testing::Test
 {
@@ -26,30 +25,6 @@ juce::MemoryBlock bytes (size_t size, char value)
     block.fillWith ((juce::uint8) value);
     return block;
 }
-
-/** Limits the size of every file this process writes, as a full disk does, while it lives. */
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        ::setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace
 
 TEST_F (RenderOutputFilesTest, ReplacesALongerFileAndMakesItsFolder)
