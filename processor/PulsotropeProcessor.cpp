@@ -1,7 +1,7 @@
 #include "processor/PulsotropeProcessor.h"
 
-#include "processor/AppPrefs.h"
-#include "processor/StateTrees.h"
+#include "processor/state/AppPrefs.h"
+#include "processor/state/StateTrees.h"
 #include "ui/editor/PulsotropeEditor.h"
 
 #include <algorithm>

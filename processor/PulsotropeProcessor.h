@@ -1,11 +1,11 @@
 #pragma once
 
-#include "processor/DelCalc.h"
-#include "processor/Delay.h"
-#include "processor/EngineParameters.h"
-#include "processor/Fractions.h"
-#include "processor/SidechainFilter.h"
-#include "processor/SlewThrow.h"
+#include "processor/engine/DelCalc.h"
+#include "processor/engine/Delay.h"
+#include "processor/engine/EngineParameters.h"
+#include "processor/engine/Fractions.h"
+#include "processor/engine/SidechainFilter.h"
+#include "processor/engine/SlewThrow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 // and several threads arriving together share one object. This executable holds a single
 // test so that nothing opens the file before it.
 
-#include "processor/AppPrefs.h"
+#include "processor/state/AppPrefs.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The per-user settings file: where it lives, its format, its keys and what a new
 // instance reads from it. The test main gives this process a fresh HOME.
 
-#include "processor/AppPrefs.h"
+#include "processor/state/AppPrefs.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>

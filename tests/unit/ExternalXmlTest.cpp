@@ -1,7 +1,7 @@
 // XML from outside the plug-in: what is parsed and what is refused before JUCE's parser
 // sees it.
 
-#include "processor/ExternalXml.h"
+#include "processor/state/ExternalXml.h"
 
 #include <gtest/gtest.h>
 

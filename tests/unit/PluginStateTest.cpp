@@ -1,7 +1,7 @@
 // The state the host keeps in its project: block layout, round trip, migration of old
 // versions, and refusal of everything it cannot use.
 
-#include "processor/ExternalXml.h"
+#include "processor/state/ExternalXml.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "processor/Delay.h"
+#include "processor/engine/Delay.h"
 
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>

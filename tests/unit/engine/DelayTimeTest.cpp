@@ -1,5 +1,5 @@
-#include "processor/DelCalc.h"
-#include "processor/Fractions.h"
+#include "processor/engine/DelCalc.h"
+#include "processor/engine/Fractions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/FastTanh.h"
+#include "processor/engine/FastTanh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/OnsetDetectorBurg.h"
+#include "processor/engine/OnsetDetectorBurg.h"
 
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "processor/OutputFilter.h"
-#include "processor/SidechainFilter.h"
+#include "processor/engine/OutputFilter.h"
+#include "processor/engine/SidechainFilter.h"
 
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>

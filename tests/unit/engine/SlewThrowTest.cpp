@@ -1,4 +1,4 @@
-#include "processor/SlewThrow.h"
+#include "processor/engine/SlewThrow.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "processor/PulsotropeProcessor.h"
 
-#include "processor/StateTrees.h"
+#include "processor/state/StateTrees.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "processor/DelCalc.h"
+#include "processor/engine/DelCalc.h"
 
 void DelCalc::prepare (double sampleRate) noexcept
 {

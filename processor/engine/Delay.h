@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/FastTanh.h"
-#include "processor/OutputFilter.h"
+#include "processor/engine/FastTanh.h"
+#include "processor/engine/OutputFilter.h"
 
 #include <cmath>
 #include <cstddef>

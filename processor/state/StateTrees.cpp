@@ -1,4 +1,4 @@
-#include "processor/StateTrees.h"
+#include "processor/state/StateTrees.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "processor/Fractions.h"
+#include "processor/engine/Fractions.h"
 
 namespace
 {

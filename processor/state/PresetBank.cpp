@@ -3,8 +3,8 @@
 
 #include "processor/PulsotropeProcessor.h"
 
-#include "processor/ExternalXml.h"
-#include "processor/StateTrees.h"
+#include "processor/state/ExternalXml.h"
+#include "processor/state/StateTrees.h"
 
 #include <PulsotropeResources.h>
 

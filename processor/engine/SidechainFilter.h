@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/BiquadSection.h"
+#include "processor/engine/BiquadSection.h"
 
 /** The band-pass that shapes one channel's sidechain detector signal: a Butterworth
     high-pass followed by a Butterworth low-pass, the low-pass never below the high-pass.

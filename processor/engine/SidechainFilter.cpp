@@ -1,4 +1,4 @@
-#include "processor/SidechainFilter.h"
+#include "processor/engine/SidechainFilter.h"
 
 #include <emmintrin.h>
 

@@ -1,4 +1,4 @@
-#include "processor/OutputFilter.h"
+#include "processor/engine/OutputFilter.h"
 
 #include <cmath>
 

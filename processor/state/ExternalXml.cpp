@@ -1,4 +1,4 @@
-#include "processor/ExternalXml.h"
+#include "processor/state/ExternalXml.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "processor/AppPrefs.h"
+#include "processor/state/AppPrefs.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/OnsetDetectorBurg.h"
+#include "processor/engine/OnsetDetectorBurg.h"
 
 /** Turns one channel's onsets into an inter-onset interval.
 

@@ -1,4 +1,4 @@
-#include "processor/BiquadSection.h"
+#include "processor/engine/BiquadSection.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "processor/OnsetDetectorBurg.h"
+#include "processor/engine/OnsetDetectorBurg.h"
 
 #include <algorithm>
 #include <cmath>

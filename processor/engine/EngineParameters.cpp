@@ -1,4 +1,4 @@
-#include "processor/EngineParameters.h"
+#include "processor/engine/EngineParameters.h"
 
 #include "processor/PulsotropeProcessor.h"
 

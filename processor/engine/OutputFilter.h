@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/BiquadSection.h"
+#include "processor/engine/BiquadSection.h"
 
 /** The bell section of the output filter: the Audio EQ Cookbook's peaking equaliser. */
 class OutTwoPolePeak : public BiquadSection

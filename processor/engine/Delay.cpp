@@ -1,4 +1,4 @@
-#include "processor/Delay.h"
+#include "processor/engine/Delay.h"
 
 #include <algorithm>
 
