@@ -164,6 +164,7 @@ bool PulsotropeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 //==============================================================================
 void PulsotropeProcessor::resetAllDefaults()
 {
+    const ScopedStateReplacement replacing (*this);
     const ScopedAtomicFlag loading (loadingPreset);
 
     // The preserved values are simply not written, so neither the host nor the audio

@@ -235,6 +235,15 @@ public:
 
     /** True while a load or reset applies its values. */
     std::atomic<bool> loadingPreset { false };
+
+    /** True while the whole parameter state is being replaced: a slot load, a reset, an
+        undo, a redo or a host restore. Parameter listeners that run meanwhile (on the
+        thread doing the replacing) see a new state arriving, not an edit. Any thread. */
+    bool isReplacingState() const noexcept { return stateReplacementDepth.load() > 0; }
+
+    /** How many replacements of the whole state have ended so far; a component compares
+        it with the count it last saw to learn that one happened in between. Any thread. */
+    juce::uint32 getStateReplacementCount() const noexcept { return stateReplacementsEnded.load(); }
     /** While set, gestures record no undo step ("Refresh controls"). */
     bool suppressUndo = false;
 
@@ -294,6 +303,22 @@ private:
 
     juce::ValueTree factoryDefaultState;
     juce::ValueTree cleanSnapshot;
+
+    /** Marks the replacement of the whole state for its lifetime (they may nest). */
+    class ScopedStateReplacement
+    {
+    public:
+        explicit ScopedStateReplacement (PulsotropeProcessor& ownerIn) : owner (ownerIn) { ++owner.stateReplacementDepth; }
+        ~ScopedStateReplacement() { ++owner.stateReplacementsEnded; --owner.stateReplacementDepth; }
+
+    private:
+        PulsotropeProcessor& owner;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedStateReplacement)
+    };
+
+    std::atomic<int> stateReplacementDepth { 0 };
+    std::atomic<juce::uint32> stateReplacementsEnded { 0 };
 
     //==============================================================================
     /** Registered with every parameter; a starting gesture records an undo step. */

@@ -138,6 +138,8 @@ bool PulsotropeProcessor::restoreStateInformation (const void* data, int sizeInB
     migrateToSchema2 (state);
     migrateToSchema3 (state);
 
+    const ScopedStateReplacement replacing (*this);
+
     if (bank.isValid())
     {
         const juce::ScopedLock lock (presetBankLock);

@@ -286,6 +286,7 @@ void PulsotropeProcessor::loadFromSlot (int slot)
     if (slot < 0 || slot > LAST_SLOT)
         return;
 
+    const ScopedStateReplacement replacing (*this);
     const ScopedAtomicFlag loading (loadingPreset);
     const auto preserved = readPreservedValues();
 

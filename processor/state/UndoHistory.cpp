@@ -39,6 +39,7 @@ void PulsotropeProcessor::stepThroughHistory (std::deque<UndoEntry>& from, std::
     if (from.empty())
         return;
 
+    const ScopedStateReplacement replacing (*this);
     to.push_back ({ apvts.copyState(), getCurrentSlot() });
 
     const auto entry = from.back();
