@@ -1,0 +1,182 @@
+#include "ui/controls/SafeParameterAttachments.h"
+
+SafeParameterAttachment::SafeParameterAttachment (juce::RangedAudioParameter& param,
+                                                  std::function<void (float)> parameterChangedCallback,
+                                                  int pollIntervalMs)
+    : parameter (param), setValue (std::move (parameterChangedCallback))
+{
+    parameter.addListener (this);
+    startTimer (pollIntervalMs);
+}
+
+SafeParameterAttachment::~SafeParameterAttachment()
+{
+    parameter.removeListener (this);
+    stopTimer();
+
+    if (gestureOpen)
+        endGesture();
+}
+
+void SafeParameterAttachment::sendInitialUpdate()
+{
+    deliver (parameter.getValue());
+}
+
+void SafeParameterAttachment::setValueAsCompleteGesture (float newPlainValue)
+{
+    const auto normalised = parameter.convertTo0to1 (newPlainValue);
+
+    if (parameter.getValue() == normalised)
+        return;
+
+    const bool wasOpen = gestureOpen;
+    if (! wasOpen)
+        beginGesture();
+
+    parameter.setValueNotifyingHost (normalised);
+
+    if (! wasOpen)
+        endGesture();
+}
+
+void SafeParameterAttachment::beginGesture()
+{
+    if (gestureOpen)
+        return;
+
+    gestureOpen = true;
+    parameter.beginChangeGesture();
+}
+
+void SafeParameterAttachment::setValueAsPartOfGesture (float newPlainValue)
+{
+    const auto normalised = parameter.convertTo0to1 (newPlainValue);
+
+    if (parameter.getValue() != normalised)
+        parameter.setValueNotifyingHost (normalised);
+}
+
+void SafeParameterAttachment::endGesture()
+{
+    if (! gestureOpen)
+        return;
+
+    gestureOpen = false;
+    parameter.endChangeGesture();
+}
+
+// Any thread. Off the message thread nothing is posted, locked or allocated.
+void SafeParameterAttachment::parameterValueChanged (int, float newValue)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        pendingFromOtherThread.store (false);
+        deliver (newValue);
+        return;
+    }
+
+    valueFromOtherThread.store (newValue);
+    pendingFromOtherThread.store (true);
+}
+
+void SafeParameterAttachment::timerCallback()
+{
+    if (pendingFromOtherThread.exchange (false))
+        deliver (valueFromOtherThread.load());
+}
+
+void SafeParameterAttachment::deliver (float normalisedValue)
+{
+    if (setValue != nullptr)
+        setValue (parameter.convertFrom0to1 (normalisedValue));
+}
+
+//==============================================================================
+SafeSliderAttachment::SafeSliderAttachment (juce::RangedAudioParameter& param, juce::Slider& s)
+    : slider (s), attachment (param, [this] (float f) { setValue (f); })
+{
+    slider.valueFromTextFunction = [&param] (const juce::String& text)
+    {
+        return (double) param.convertFrom0to1 (param.getValueForText (text));
+    };
+    slider.textFromValueFunction = [&param] (double value)
+    {
+        return param.getText (param.convertTo0to1 ((float) value), 0);
+    };
+    slider.setDoubleClickReturnValue (true, param.convertFrom0to1 (param.getDefaultValue()));
+
+    // The slider works in the parameter's own range, skew and steps.
+    auto range = param.getNormalisableRange();
+
+    juce::NormalisableRange<double> sliderRange {
+        (double) range.start, (double) range.end,
+        [range] (double start, double end, double normalised) mutable
+        {
+            range.start = (float) start;
+            range.end = (float) end;
+            return (double) range.convertFrom0to1 ((float) normalised);
+        },
+        [range] (double start, double end, double plain) mutable
+        {
+            range.start = (float) start;
+            range.end = (float) end;
+            return (double) range.convertTo0to1 ((float) plain);
+        },
+        [range] (double start, double end, double plain) mutable
+        {
+            range.start = (float) start;
+            range.end = (float) end;
+            return (double) range.snapToLegalValue ((float) plain);
+        } };
+    sliderRange.interval = range.interval;
+    sliderRange.skew = range.skew;
+    sliderRange.symmetricSkew = range.symmetricSkew;
+    slider.setNormalisableRange (sliderRange);
+
+    sendInitialUpdate();
+    slider.valueChanged();
+    slider.addListener (this);
+}
+
+SafeSliderAttachment::~SafeSliderAttachment()
+{
+    slider.removeListener (this);
+}
+
+void SafeSliderAttachment::setValue (float newPlainValue)
+{
+    const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
+    slider.setValue (newPlainValue, juce::sendNotificationSync);
+}
+
+void SafeSliderAttachment::sliderValueChanged (juce::Slider*)
+{
+    if (! ignoreCallbacks)
+        attachment.setValueAsPartOfGesture ((float) slider.getValue());
+}
+
+//==============================================================================
+SafeButtonAttachment::SafeButtonAttachment (juce::RangedAudioParameter& param, juce::Button& b)
+    : button (b), attachment (param, [this] (float f) { setValue (f); })
+{
+    sendInitialUpdate();
+    button.addListener (this);
+}
+
+SafeButtonAttachment::~SafeButtonAttachment()
+{
+    button.removeListener (this);
+}
+
+void SafeButtonAttachment::setValue (float newPlainValue)
+{
+    const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
+    button.setToggleState (newPlainValue >= 0.5f, juce::sendNotificationSync);
+}
+
+void SafeButtonAttachment::buttonClicked (juce::Button*)
+{
+    if (! ignoreCallbacks)
+        attachment.setValueAsCompleteGesture (button.getToggleState() ? 1.0f : 0.0f);
+}
