@@ -1,9 +1,30 @@
 #include "ui/controls/SafeParameterAttachments.h"
 
-SafeParameterAttachment::SafeParameterAttachment (juce::RangedAudioParameter& param,
-                                                  std::function<void (float)> parameterChangedCallback,
+#include "processor/PulsotropeProcessor.h"
+
+namespace
+{
+juce::RangedAudioParameter& parameterOf (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+{
+    auto* parameter = tree.getParameter (id);
+    jassert (parameter != nullptr);
+    return *parameter;
+}
+} // namespace
+
+SafeParameterAttachment::SafeParameterAttachment (juce::RangedAudioParameter& param, Callback parameterChangedCallback,
                                                   int pollIntervalMs)
     : parameter (param), setValue (std::move (parameterChangedCallback))
+{
+    parameter.addListener (this);
+    startTimer (pollIntervalMs);
+}
+
+SafeParameterAttachment::SafeParameterAttachment (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                                  Callback parameterChangedCallback, int pollIntervalMs)
+    : parameter (parameterOf (tree, parameterId)),
+      processor (dynamic_cast<const PulsotropeProcessor*> (&tree.processor)),
+      setValue (std::move (parameterChangedCallback))
 {
     parameter.addListener (this);
     startTimer (pollIntervalMs);
@@ -20,7 +41,12 @@ SafeParameterAttachment::~SafeParameterAttachment()
 
 void SafeParameterAttachment::sendInitialUpdate()
 {
-    deliver (parameter.getValue());
+    deliver (parameter.getValue(), false);
+}
+
+bool SafeParameterAttachment::isReplacingState() const noexcept
+{
+    return processor != nullptr && processor->isReplacingState();
 }
 
 void SafeParameterAttachment::setValueAsCompleteGesture (float newPlainValue)
@@ -72,30 +98,48 @@ void SafeParameterAttachment::parameterValueChanged (int, float newValue)
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         pendingFromOtherThread.store (false);
-        deliver (newValue);
+        deliver (newValue, isReplacingState());
         return;
     }
 
     valueFromOtherThread.store (newValue);
+    pendingIsReplacement.store (isReplacingState());
     pendingFromOtherThread.store (true);
 }
 
 void SafeParameterAttachment::timerCallback()
 {
     if (pendingFromOtherThread.exchange (false))
-        deliver (valueFromOtherThread.load());
+        deliver (valueFromOtherThread.load(), pendingIsReplacement.exchange (false));
 }
 
-void SafeParameterAttachment::deliver (float normalisedValue)
+void SafeParameterAttachment::deliver (float normalisedValue, bool duringReplacement)
 {
-    if (setValue != nullptr)
-        setValue (parameter.convertFrom0to1 (normalisedValue));
+    if (setValue == nullptr)
+        return;
+
+    const juce::ScopedValueSetter<bool> marking (deliveringReplacement, duringReplacement);
+    setValue (parameter.convertFrom0to1 (normalisedValue));
 }
 
 //==============================================================================
 SafeSliderAttachment::SafeSliderAttachment (juce::RangedAudioParameter& param, juce::Slider& s)
     : slider (s), attachment (param, [this] (float f) { setValue (f); })
 {
+    bindSlider();
+}
+
+SafeSliderAttachment::SafeSliderAttachment (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                            juce::Slider& s)
+    : slider (s), attachment (tree, parameterId, [this] (float f) { setValue (f); })
+{
+    bindSlider();
+}
+
+void SafeSliderAttachment::bindSlider()
+{
+    auto& param = attachment.getParameter();
+
     slider.valueFromTextFunction = [&param] (const juce::String& text)
     {
         return (double) param.convertFrom0to1 (param.getValueForText (text));
@@ -159,6 +203,14 @@ void SafeSliderAttachment::sliderValueChanged (juce::Slider*)
 //==============================================================================
 SafeButtonAttachment::SafeButtonAttachment (juce::RangedAudioParameter& param, juce::Button& b)
     : button (b), attachment (param, [this] (float f) { setValue (f); })
+{
+    sendInitialUpdate();
+    button.addListener (this);
+}
+
+SafeButtonAttachment::SafeButtonAttachment (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                            juce::Button& b)
+    : button (b), attachment (tree, parameterId, [this] (float f) { setValue (f); })
 {
     sendInitialUpdate();
     button.addListener (this);

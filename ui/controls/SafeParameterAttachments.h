@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 
+class PulsotropeProcessor;
+
 /** Binds a control to one parameter, like juce::ParameterAttachment, but safe for
     changes that arrive on the audio thread.
 
@@ -14,15 +16,29 @@
     change on any other thread only stores the value and raises a flag, and a
     message-thread timer applies it. The attachment also ends a gesture it began if it
     is destroyed in the middle of one, so the host never sees a gesture left open.
+
+    Made from the parameter tree, it also tells its callback whether the value came
+    with a replacement of the processor's whole state (slot load, reset, undo, redo,
+    host restore), which is no edit: a control must not copy or force values for it.
 */
 class SafeParameterAttachment : private juce::AudioProcessorParameter::Listener,
                                 private juce::Timer
 {
 public:
+    using Callback = std::function<void (float)>;
+
     /** `parameterChangedCallback` gets the plain value, on the message thread. */
-    SafeParameterAttachment (juce::RangedAudioParameter&, std::function<void (float)> parameterChangedCallback,
-                             int pollIntervalMs = 33);
+    SafeParameterAttachment (juce::RangedAudioParameter&, Callback parameterChangedCallback, int pollIntervalMs = 33);
+
+    /** Binds the tree's parameter `parameterId` (which must exist) and watches the tree's
+        processor for replacements of its whole state. */
+    SafeParameterAttachment (juce::AudioProcessorValueTreeState&, const juce::String& parameterId,
+                             Callback parameterChangedCallback, int pollIntervalMs = 33);
     ~SafeParameterAttachment() override;
+
+    /** True while the callback runs for a value that came with a replacement of the whole
+        state rather than an edit. */
+    bool isDeliveringStateReplacement() const noexcept { return deliveringReplacement; }
 
     /** Calls the callback with the current value. */
     void sendInitialUpdate();
@@ -41,13 +57,15 @@ private:
     void parameterValueChanged (int, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void timerCallback() override;
-    void deliver (float normalisedValue);
+    void deliver (float normalisedValue, bool duringReplacement);
+    bool isReplacingState() const noexcept;
 
     juce::RangedAudioParameter& parameter;
-    const std::function<void (float)> setValue;
+    const PulsotropeProcessor* const processor = nullptr;
+    const Callback setValue;
     std::atomic<float> valueFromOtherThread { 0.0f };
-    std::atomic<bool> pendingFromOtherThread { false };
-    bool gestureOpen = false;
+    std::atomic<bool> pendingFromOtherThread { false }, pendingIsReplacement { false };
+    bool gestureOpen = false, deliveringReplacement = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SafeParameterAttachment)
 };
@@ -59,12 +77,15 @@ class SafeSliderAttachment : private juce::Slider::Listener
 {
 public:
     SafeSliderAttachment (juce::RangedAudioParameter&, juce::Slider&);
+    /** Binds the tree's parameter `parameterId` and knows about replacements of the whole state. */
+    SafeSliderAttachment (juce::AudioProcessorValueTreeState&, const juce::String& parameterId, juce::Slider&);
     ~SafeSliderAttachment() override;
 
     void sendInitialUpdate() { attachment.sendInitialUpdate(); }
     SafeParameterAttachment& getAttachment() noexcept { return attachment; }
 
 private:
+    void bindSlider();
     void setValue (float newPlainValue);
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override { attachment.beginGesture(); }
@@ -83,9 +104,12 @@ class SafeButtonAttachment : private juce::Button::Listener
 {
 public:
     SafeButtonAttachment (juce::RangedAudioParameter&, juce::Button&);
+    /** Binds the tree's parameter `parameterId` and knows about replacements of the whole state. */
+    SafeButtonAttachment (juce::AudioProcessorValueTreeState&, const juce::String& parameterId, juce::Button&);
     ~SafeButtonAttachment() override;
 
     void sendInitialUpdate() { attachment.sendInitialUpdate(); }
+    SafeParameterAttachment& getAttachment() noexcept { return attachment; }
 
 private:
     void setValue (float newPlainValue);

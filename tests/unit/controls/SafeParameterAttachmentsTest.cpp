@@ -141,3 +141,31 @@ TEST (SafeButtonAttachment, TheToggleFollowsTheSwitchAndAClickWritesIt)
     EXPECT_LT (fixture.raw ("msMode"), 0.5f);
     EXPECT_EQ (fixture.processor.undoStack.size(), undoSteps + 1);
 }
+
+TEST (SafeSliderAttachment, TellsTheControlWhenAValueCameWithAReplacementOfTheWholeState)
+{
+    ProcessorFixture fixture;
+    juce::Slider slider;
+    SafeSliderAttachment attachment (fixture.tree, "feedbackA", slider);
+    std::vector<bool> marks;
+    slider.onValueChange = [&] { marks.push_back (attachment.getAttachment().isDeliveringStateReplacement()); };
+
+    setPlain (fixture.processor, "feedbackA", 0.4f);
+    dragTo (fixture.processor, "feedbackA", 0.6f);
+    fixture.processor.undo();
+    ASSERT_EQ (marks, (std::vector<bool> { false, false, true }));
+
+    // A host restoring the state on its own thread: the value reaches the slider through
+    // the timer, still marked.
+    PulsotropeProcessor other;
+    setPlain (other, "feedbackA", 0.05f);
+    juce::MemoryBlock block;
+    other.getStateInformation (block);
+    marks.clear();
+
+    std::thread host ([&] { fixture.processor.setStateInformation (block.getData(), (int) block.getSize()); });
+    host.join();
+    runMessageLoopUntil ([&] { return ! marks.empty(); });
+    ASSERT_EQ (marks, (std::vector<bool> { true }));
+    EXPECT_NEAR (slider.getValue(), 0.05, 1e-6);
+}
