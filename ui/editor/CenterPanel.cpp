@@ -135,8 +135,14 @@ void CenterPanel::timerCallback()
     if (modeButton.hintPhase >= hintCycleSeconds)
         modeButton.hintPhase -= hintCycleSeconds;
 
-    modeButton.hintFade = hintFadeAt (modeButton.hintPhase);
-    modeButton.repaint();
+    // The button's look changes only with the fade, which stands still for most of the cycle.
+    const auto fade = hintFadeAt (modeButton.hintPhase);
+
+    if (fade != modeButton.hintFade)
+    {
+        modeButton.hintFade = fade;
+        modeButton.repaint();
+    }
 }
 
 void CenterPanel::resized()
