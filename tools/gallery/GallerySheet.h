@@ -109,4 +109,5 @@ using Sheets = std::vector<Sheet>;
 
 /** The sheets of the basic controls: sliders, buttons, curve circles, meters, tooltips, fonts. */
 Sheets makeBasicControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+Sheets makeCompositeControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&); // cascade display, range row, fraction and slew/throw grids, onset source row
 } // namespace gallery
