@@ -27,26 +27,23 @@ DualHandleFilterRow::DualHandleFilterRow (const juce::String& labelText, juce::A
     bandB = { tree.getParameter (highPassIdB), tree.getParameter (lowPassIdB) };
     refreshFromParameters();
 
-    sliderA.onLowChange = [this]
+    // A thumb moved writes its own parameter, and while linked moves the other channel too.
+    const auto writeOnChange = [this] (DualHandleSlider& slider, const Band& band, DualHandleSlider& other)
     {
-        write (bandA.highPass, sliderA.lowValue);
-        copyBand (sliderA, sliderB);
+        slider.onLowChange = [this, &slider, &band, &other]
+        {
+            write (band.highPass, slider.lowValue);
+            copyBand (slider, other);
+        };
+        slider.onHighChange = [this, &slider, &band, &other]
+        {
+            write (band.lowPass, slider.highValue);
+            copyBand (slider, other);
+        };
     };
-    sliderA.onHighChange = [this]
-    {
-        write (bandA.lowPass, sliderA.highValue);
-        copyBand (sliderA, sliderB);
-    };
-    sliderB.onLowChange = [this]
-    {
-        write (bandB.highPass, sliderB.lowValue);
-        copyBand (sliderB, sliderA);
-    };
-    sliderB.onHighChange = [this]
-    {
-        write (bandB.lowPass, sliderB.highValue);
-        copyBand (sliderB, sliderA);
-    };
+
+    writeOnChange (sliderA, bandA, sliderB);
+    writeOnChange (sliderB, bandB, sliderA);
 
     addAndMakeVisible (sliderA);
     addAndMakeVisible (sliderB);
