@@ -35,7 +35,11 @@ int main (int argc, char** argv)
     {
         PulsotropeProcessor processor;
         using Maker = gallery::Sheets (*) (PulsotropeProcessor&, const PulsotLookAndFeel&);
-        const Maker makers[] = { gallery::makeBasicControlSheets, gallery::makeCenterPanelSheets };
+        const Maker makers[] = {
+            gallery::makeBasicControlSheets,
+            gallery::makeCenterPanelSheets,
+            gallery::makeCompositeControlSheets,
+        };
 
         for (auto* make : makers)
             for (const auto& sheet : make (processor, *lookAndFeel))

@@ -112,4 +112,5 @@ Sheets makeBasicControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
 /** The sheets of the centre panel (SANE, FAFO, busy, minimum size) and the maker logos. */
 Sheets makeCenterPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+Sheets makeCompositeControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&); // cascade display, range row, fraction and slew/throw grids, onset source row
 } // namespace gallery

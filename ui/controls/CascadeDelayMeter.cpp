@@ -1,0 +1,201 @@
+#include "ui/controls/CascadeDelayMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const juce::Colour backgroundColour { 0xff0a1018 };
+constexpr float hueStep = 0.025f;
+constexpr float flashFade = 0.7f;
+constexpr float designHeight = 313.0f;
+} // namespace
+
+CascadeDelayMeter::CascadeDelayMeter()
+    : lastTickMs (juce::Time::getMillisecondCounterHiRes()),
+      trailGradient (juce::Colours::white, 0.0f, 0.0f, juce::Colours::transparentWhite, 1.0f, 0.0f, false)
+{
+    setInterceptsMouseClicks (false, true);
+    startTimer (tickIntervalMs);
+}
+
+CascadeDelayMeter::~CascadeDelayMeter()
+{
+    stopTimer();
+}
+
+void CascadeDelayMeter::clearLanes()
+{
+    for (auto& lane : lanes)
+    {
+        lane.dots.clear();
+        lane.active = false;
+        lane.delayMs = 0.0f;
+    }
+
+    flash = 0.0f;
+}
+
+void CascadeDelayMeter::timerCallback()
+{
+    tick (juce::Time::getMillisecondCounterHiRes());
+}
+
+float CascadeDelayMeter::currentDecay() const noexcept
+{
+    if (feedbackSource == nullptr)
+        return fallbackDecay;
+
+    const auto f = feedbackSource->load (std::memory_order_relaxed);
+    return std::isfinite (f) ? juce::jlimit (0.0f, maxDecay, f) : fallbackDecay;
+}
+
+void CascadeDelayMeter::startCascade (int channel, float delayMs, float decay, double nowMs)
+{
+    auto& lane = lanes[(size_t) nextLane];
+    lane.channel = channel;
+    lane.delayMs = delayMs;
+    lane.decay = decay;
+    lane.hue = nextHue;
+    lane.nextEchoMs = nowMs + delayMs;
+    lane.nextAmplitude = onsetAmplitude * decay;
+    lane.active = true;
+    lane.dots.clear();
+    lane.dots.push_back ({ 0.0f, onsetAmplitude });
+
+    flash = 1.0f;
+    flashHue = nextHue;
+    nextHue = std::fmod (nextHue + hueStep, 1.0f);
+    nextLane = (nextLane + 1) % numLanes;
+}
+
+void CascadeDelayMeter::addDueEchoes (CascadeLane& lane, double nowMs)
+{
+    int added = 0;
+
+    while (lane.nextEchoMs <= nowMs && lane.nextAmplitude >= faintestAmplitude)
+    {
+        if (added == maxEchoesPerTick)
+        {
+            // Echoes that fell due meanwhile would all land on the same spot; the ones past
+            // the limit are skipped in one step instead of one by one.
+            const auto skipped = std::floor ((nowMs - lane.nextEchoMs) / (double) lane.delayMs) + 1.0;
+            lane.nextEchoMs += skipped * (double) lane.delayMs;
+            lane.nextAmplitude *= (float) std::pow ((double) lane.decay, skipped);
+            break;
+        }
+
+        lane.dots.push_back ({ 0.0f, lane.nextAmplitude });
+        lane.nextEchoMs += (double) lane.delayMs;
+        lane.nextAmplitude *= lane.decay;
+        ++added;
+    }
+
+    if (lane.nextAmplitude < faintestAmplitude)
+        lane.active = false;
+}
+
+void CascadeDelayMeter::tick (double nowMs)
+{
+    const auto dt = (float) (nowMs - lastTickMs);
+    lastTickMs = nowMs;
+    const auto decay = currentDecay();
+
+    const auto startOnNewOnset = [&] (const std::atomic<int>* counter, int& lastCount,
+                                      const std::atomic<float>* delay, int channel)
+    {
+        if (counter == nullptr)
+            return;
+
+        const auto count = counter->load (std::memory_order_relaxed);
+
+        if (count == lastCount)
+            return;
+
+        lastCount = count;
+
+        if (delay == nullptr)
+            return;
+
+        const auto delayMs = delay->load (std::memory_order_relaxed);
+
+        if (delayMs > 0.0f)
+            startCascade (channel, delayMs, decay, nowMs);
+    };
+
+    startOnNewOnset (onsetCountSourceA, lastOnsetCountA, delaySourceA, 0);
+    startOnNewOnset (onsetCountSourceB, lastOnsetCountB, delaySourceB, 1);
+
+    for (auto& lane : lanes)
+    {
+        if (lane.active)
+            addDueEchoes (lane, nowMs);
+
+        for (auto& dot : lane.dots)
+            dot.ageMs += dt;
+
+        lane.dots.erase (std::remove_if (lane.dots.begin(), lane.dots.end(),
+                                         [] (const Dot& dot)
+                                         { return dot.ageMs > dotLifetimeMs || dot.amplitude < faintestAmplitude; }),
+                         lane.dots.end());
+    }
+
+    if (flash > 0.0f)
+        flash *= flashFade;
+
+    repaint();
+}
+
+void CascadeDelayMeter::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    const auto unit = height / designHeight;
+
+    if (! noBackground)
+    {
+        g.setColour (backgroundColour);
+        g.fillRoundedRectangle (0.0f, 0.0f, width, height, unit * 4.0f);
+    }
+
+    if (! displayOn)
+        return;
+
+    const auto centre = (float) (getWidth() / 2);
+    const auto laneHeight = height / (float) numLanes;
+    const auto radius = unit * 3.5f;
+
+    for (size_t i = 0; i < lanes.size(); ++i)
+    {
+        const auto& lane = lanes[i];
+        const auto y = (float) i * laneHeight + 0.5f * laneHeight;
+        const auto towardsCentre = lane.channel == 0 ? 1.0f : -1.0f;
+
+        for (const auto& dot : lane.dots)
+        {
+            const auto x = centre - towardsCentre * (dot.ageMs / dotLifetimeMs * centre);
+            const auto colour = juce::Colour::fromHSV (lane.hue, 0.7f, 0.85f, juce::jlimit (0.0f, 1.0f, dot.amplitude));
+            const auto trail = juce::jmin (dot.ageMs, 0.5f * lane.delayMs) / dotLifetimeMs * centre;
+
+            if (trail > 1.0f)
+            {
+                const auto tx = x + towardsCentre * trail;
+                trailGradient.point1 = { x, y };
+                trailGradient.point2 = { tx, y };
+                trailGradient.setColour (0, colour);
+                trailGradient.setColour (1, colour.withAlpha (0.0f));
+                g.setGradientFill (trailGradient);
+                g.fillRect (juce::jmin (x, tx), y - radius, std::abs (tx - x), 2.0f * radius);
+            }
+
+            g.setColour (colour);
+            g.fillEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+        }
+    }
+
+    if (flash > 0.01f)
+    {
+        const auto lineWidth = unit * 4.0f;
+        g.setColour (juce::Colour::fromHSV (flashHue, 0.3f, 1.0f, juce::jlimit (0.0f, 1.0f, flash)));
+        g.fillRect (centre - 0.5f * lineWidth, 0.0f, lineWidth, height);
+    }
+}

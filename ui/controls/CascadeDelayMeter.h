@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+/** One cascade of the echo display: the dots of one onset's echoes in a lane of its own. */
+struct CascadeLane
+{
+    struct Dot
+    {
+        float ageMs = 0.0f;     // since the dot appeared
+        float amplitude = 0.0f; // 0..1, also the dot's opacity
+    };
+
+    int channel = 0;          // 0: channel A, drifts left; 1: channel B, drifts right
+    float delayMs = 0.0f;     // echo spacing: the channel's delay when the onset was seen
+    float decay = 0.0f;       // amplitude factor per echo
+    float hue = 0.0f;
+    double nextEchoMs = 0.0;  // on the millisecond counter
+    float nextAmplitude = 0.0f;
+    bool active = false;      // more echoes are to come
+    std::vector<Dot> dots;    // oldest first
+};
+
+/** The strip that pictures the echoes. Each onset of channel A or B starts a cascade: a
+    row of dots that leave the centre line (left for A, right for B) and drift to the
+    edge over three seconds, one dot per echo, each quieter by the decay factor. It hears
+    no audio: it rebuilds the cascades from the published onset counters and delays.
+
+    Up to 20 cascades show at once, each in a lane and a hue of its own; a flash marks the
+    centre whenever one starts. Mouse clicks pass through to what lies beneath.
+*/
+class CascadeDelayMeter : public juce::Component,
+                          public juce::Timer
+{
+public:
+    using Dot = CascadeLane::Dot;
+
+    static constexpr int numLanes = 20;
+    static constexpr int tickIntervalMs = 33;
+    static constexpr float dotLifetimeMs = 3000.0f;
+    static constexpr float onsetAmplitude = 0.9f;
+    static constexpr float faintestAmplitude = 0.02f;
+    static constexpr float fallbackDecay = 0.33f;
+    /** The decay factor is kept below 1, so that every cascade comes to an end. */
+    static constexpr float maxDecay = 0.95f;
+    /** A lane adds at most this many echoes in one tick, however long the message thread
+        stalled; echoes due beyond them are skipped. */
+    static constexpr int maxEchoesPerTick = 32;
+
+    CascadeDelayMeter();
+    ~CascadeDelayMeter() override;
+
+    // Set by the owner: the processor's published values.
+    const std::atomic<int>* onsetCountSourceA = nullptr;
+    const std::atomic<int>* onsetCountSourceB = nullptr;
+    int lastOnsetCountA = 0, lastOnsetCountB = 0; // set to the counters' current values when connecting
+    const std::atomic<float>* delaySourceA = nullptr; // milliseconds
+    const std::atomic<float>* delaySourceB = nullptr;
+    const std::atomic<float>* feedbackSource = nullptr; // decay factor per echo; null: 0.33
+
+    bool displayOn = true;     // false: only the background is drawn
+    bool noBackground = false; // true: the background box is not drawn
+
+    std::array<CascadeLane, numLanes> lanes;
+    int nextLane = 0;
+    float nextHue = 0.0f;
+    float flash = 0.0f; // brightness of the centre flash, 0..1
+    float flashHue = 0.0f;
+    double lastTickMs;
+
+    /** Empties every lane and the flash (the owner's "Display Off"). */
+    void clearLanes();
+
+    /** One step of the display at `nowMs` on the high-resolution millisecond counter;
+        the timer calls it with the current time. */
+    void tick (double nowMs);
+
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+    void timerCallback() override;
+
+private:
+    float currentDecay() const noexcept;
+    void startCascade (int channel, float delayMs, float decay, double nowMs);
+    static void addDueEchoes (CascadeLane&, double nowMs);
+
+    juce::ColourGradient trailGradient; // reused for every trail: no allocation per dot
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CascadeDelayMeter)
+};
