@@ -35,7 +35,8 @@ int main (int argc, char** argv)
     {
         PulsotropeProcessor processor;
         using Maker = gallery::Sheets (*) (PulsotropeProcessor&, const PulsotLookAndFeel&);
-        const Maker makers[] = { gallery::makeBasicControlSheets };
+        const Maker makers[] = { gallery::makeBasicControlSheets,
+                                 gallery::makeRowSheets };
 
         for (auto* make : makers)
             for (const auto& sheet : make (processor, *lookAndFeel))
