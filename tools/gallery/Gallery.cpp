@@ -1,6 +1,6 @@
-// Renders every control of ui/controls in its main states into PNG sheets, without a
-// display: each control is built unattached to a window, bound to a real processor's
-// parameters and published values, and painted into an image.
+// Renders every control of ui/controls and the editor's panels in their main states into
+// PNG sheets, without a display: each control is built unattached to a window, bound to a
+// real processor's parameters and published values, and painted into an image.
 //
 //   pulsotrope_gallery <output folder>
 //
@@ -36,6 +36,7 @@ int main (int argc, char** argv)
         PulsotropeProcessor processor;
         using Maker = gallery::Sheets (*) (PulsotropeProcessor&, const PulsotLookAndFeel&);
         const Maker makers[] = { gallery::makeBasicControlSheets,
+                                 gallery::makeCenterPanelSheets,
                                  gallery::makeRowSheets };
 
         for (auto* make : makers)

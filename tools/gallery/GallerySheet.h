@@ -110,6 +110,9 @@ using Sheets = std::vector<Sheet>;
 /** The sheets of the basic controls: sliders, buttons, curve circles, meters, tooltips, fonts. */
 Sheets makeBasicControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
+/** The sheets of the centre panel (SANE, FAFO, busy, minimum size) and the maker logos. */
+Sheets makeCenterPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
 /** The stereo slider row in its main states. */
 Sheets makeRowSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery
