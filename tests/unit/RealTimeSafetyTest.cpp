@@ -1,23 +1,45 @@
 // The audio path allocates and frees nothing: every heap operation of the process is
-// counted while processBlock runs.
+// counted while processBlock runs. Nor do the editor's controls on a thread that
+// automates parameters, as a host's audio thread does.
 
 #include "tests/helpers/EchoScenarios.h"
+#include "tests/helpers/PanelRows.h"
 #include "tests/helpers/ProcessorHarness.h"
+#include "ui/controls/BeforeAfterButton.h"
+#include "ui/controls/ClearHoldButton.h"
+#include "ui/controls/CurveCircle.h"
+#include "ui/controls/DelayReadout.h"
+#include "ui/controls/LEDComponent.h"
+#include "ui/controls/LockButton.h"
+#include "ui/controls/MeterBar.h"
+#include "ui/controls/ModeButton.h"
+#include "ui/controls/ParameterWatcher.h"
+#include "ui/controls/PulsotSlider.h"
+#include "ui/controls/SafeParameterAttachments.h"
+#include "ui/controls/StereoSliderRow.h"
+#include "ui/controls/TextButtons.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
-std::atomic<bool> counting { false };
+std::atomic<bool> counting { false };        // every thread
+thread_local bool countingThisThread = false; // one thread only
 std::atomic<int> heapOperations { 0 };
+
+bool isCounting() noexcept
+{
+    return countingThisThread || counting.load (std::memory_order_relaxed);
+}
 
 void* allocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (isCounting())
         heapOperations.fetch_add (1, std::memory_order_relaxed);
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
@@ -28,7 +50,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (isCounting())
         heapOperations.fetch_add (1, std::memory_order_relaxed);
 
     const auto align = (std::size_t) alignment;
@@ -40,7 +62,7 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 void release (void* p) noexcept
 {
-    if (p != nullptr && counting.load (std::memory_order_relaxed))
+    if (p != nullptr && isCounting())
         heapOperations.fetch_add (1, std::memory_order_relaxed);
 
     std::free (p);
@@ -157,4 +179,120 @@ TEST (RealTimeSafety, TheCounterSeesAllocations)
     delete p;
     counting = false;
     EXPECT_EQ (heapOperations.load(), 2);
+}
+
+//==============================================================================
+namespace
+{
+/** A listener that posts to the message thread, as the controls must not: the harness
+    below has to see its allocations. */
+struct PostingListener : juce::AudioProcessorValueTreeState::Listener
+{
+    void parameterChanged (const juce::String&, float) override
+    {
+        juce::MessageManager::callAsync ([] {});
+    }
+};
+
+/** Every control of ui/controls that follows parameters or published values, bound to
+    the processor: the rows of both panels with every overlay (and again outside the
+    fraction mode), the buttons, meters, lights, readout, circle, slider and attachments. */
+struct EveryControl
+{
+    explicit EveryControl (PulsotropeProcessor& processor)
+        : tree (processor.apvts),
+          rows (buildPanelRows (processor)),
+          freeRows (buildPanelRows (processor, false)),
+          clearHold (tree, "holdMode"),
+          lock (tree, "lockDelay", "lockAudio"),
+          sliderAttachment (tree, "xFadeMs", slider),
+          toggleAttachment (tree, "sendMode", toggle),
+          attachment (tree, "maxDelayMs", [] (float) {}),
+          watcher (tree, panelRowParameterIds(), [] (ParameterWatcher::Changes) {})
+    {
+        meter.source = &processor.meterWetA;
+        light.source = &processor.onsetCountB;
+        readout.source = &processor.delayMsA;
+        slider.setSize (300, 22);
+    }
+
+    juce::AudioProcessorValueTreeState& tree;
+    std::vector<std::unique_ptr<StereoSliderRow>> rows, freeRows;
+    ClearHoldButton clearHold;
+    LockButton lock;
+    BeforeAfterButton beforeAfter;
+    ModeButton mode;
+    DoubleClickTextButton link { "L" };
+    UnifontTextButton power { "P" };
+    UnifontDoubleClickTextButton delta { "D" };
+    MeterBar meter;
+    LEDComponent light;
+    DelayReadout readout { "A" };
+    CurveCircle circle { 0 };
+    PulsotSlider slider;
+    SafeSliderAttachment sliderAttachment;
+    juce::ToggleButton toggle;
+    SafeButtonAttachment toggleAttachment;
+    SafeParameterAttachment attachment;
+    ParameterWatcher watcher;
+};
+
+/** Heap operations on a "host" thread that automates every parameter many times over,
+    while the message thread runs its loop (timers, posted updates) next to it. */
+int heapOperationsWhileAutomating (PulsotropeProcessor& processor)
+{
+    const auto parameters = processor.getParameters();
+    std::atomic<bool> finished { false };
+    heapOperations = 0;
+
+    std::thread host ([&]
+    {
+        juce::Random random (7);
+        countingThisThread = true;
+
+        for (int round = 0; round < 100; ++round)
+            for (auto* parameter : parameters)
+                parameter->setValueNotifyingHost (random.nextFloat());
+
+        countingThisThread = false;
+        finished = true;
+    });
+
+    while (! finished)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+
+    host.join();
+    return heapOperations.load();
+}
+
+void runMessageLoopFor (int milliseconds)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < until)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+} // namespace
+
+TEST (RealTimeSafety, AutomationTouchesNoHeapOnTheAutomatingThreadWithEveryControlAlive)
+{
+    {
+        PulsotropeProcessor processor;
+        EveryControl controls (processor);
+        EXPECT_EQ (heapOperationsWhileAutomating (processor), 0);
+
+        // The controls were listening all along: they follow what the host left.
+        runMessageLoopFor (150);
+        EXPECT_NEAR (controls.slider.getValue(), processor.apvts.getRawParameterValue ("xFadeMs")->load(), 1e-3);
+        EXPECT_EQ (controls.clearHold.getButtonText(),
+                   processor.apvts.getRawParameterValue ("holdMode")->load() > 0.5f ? "Hold" : "Clear");
+        EXPECT_NEAR (controls.rows[4]->sliderA.getValue(), processor.apvts.getRawParameterValue ("feedbackA")->load(), 1e-6);
+    }
+
+    // The harness sees a listener that posts from the automating thread.
+    PulsotropeProcessor processor;
+    PostingListener posting;
+    processor.apvts.addParameterListener ("feedbackA", &posting);
+    EXPECT_GT (heapOperationsWhileAutomating (processor), 0);
+    processor.apvts.removeParameterListener ("feedbackA", &posting);
+    runMessageLoopFor (50);
 }

@@ -39,6 +39,7 @@ int main (int argc, char** argv)
             gallery::makeBasicControlSheets,
             gallery::makeCenterPanelSheets,
             gallery::makeCompositeControlSheets,
+            gallery::makeRowSheets,
         };
 
         for (auto* make : makers)

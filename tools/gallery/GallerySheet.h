@@ -112,5 +112,10 @@ Sheets makeBasicControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
 /** The sheets of the centre panel (SANE, FAFO, busy, minimum size) and the maker logos. */
 Sheets makeCenterPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
-Sheets makeCompositeControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&); // cascade display, range row, fraction and slew/throw grids, onset source row
+
+/** The cascade display, the range row, the fraction and slew/throw grids and the onset source row. */
+Sheets makeCompositeControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The stereo slider row in its main states. */
+Sheets makeRowSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery

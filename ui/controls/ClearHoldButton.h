@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/ClickDeferringButton.h"
+#include "ui/controls/ParameterWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,12 +9,10 @@
 
 /** The "Clear"/"Hold" button. Hold off: a click clears the echoes (onClear), a double
     click switches hold on. Hold on: a click or a double click releases it. The button
-    mirrors the hold parameter (toggle state and text) and changes it only through
-    host-notifying writes.
+    mirrors the hold parameter (toggle state and text), following it on the message
+    thread wherever it changes, and changes it only through host-notifying writes.
 */
-class ClearHoldButton : public ClickDeferringButton,
-                        private juce::AudioProcessorValueTreeState::Listener,
-                        private juce::AsyncUpdater
+class ClearHoldButton : public ClickDeferringButton
 {
 public:
     ClearHoldButton (juce::AudioProcessorValueTreeState&, const juce::String& holdParameterId);
@@ -26,12 +25,11 @@ protected:
     void doubleClickAction() override;
 
 private:
-    void parameterChanged (const juce::String&, float) override;
-    void handleAsyncUpdate() override;
     void refreshFromParameter();
 
     juce::AudioProcessorValueTreeState& treeState;
     const juce::String paramId;
+    ParameterWatcher watcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClearHoldButton)
 };

@@ -120,7 +120,11 @@ void CurveCircle::mouseDrag (const juce::MouseEvent& e)
 
 void CurveCircle::mouseUp (const juce::MouseEvent&)
 {
+    const auto wasDragging = dragging;
     dragging = false;
+
+    if (wasDragging && onDragEnded)
+        onDragEnded();
 }
 
 void CurveCircle::mouseDoubleClick (const juce::MouseEvent&)

@@ -23,6 +23,9 @@ public:
     explicit CurveCircle (Direction);
 
     std::function<void (float)> onCurveChange;
+    /** Called at the release of a press that grabbed the diagonal, so that an owner can
+        make the whole drag one change gesture. */
+    std::function<void()> onDragEnded;
     Direction direction;
     float curveValue = 0.0f;
     bool dragging = false;

@@ -7,7 +7,8 @@ LockButton::LockButton (juce::AudioProcessorValueTreeState& tree, const juce::St
     : ClickDeferringButton ("Lock"),
       treeState (tree),
       delayId (delayParameterId),
-      audioId (audioParameterId)
+      audioId (audioParameterId),
+      watcher (tree, { delayParameterId, audioParameterId }, [this] (ParameterWatcher::Changes c) { parametersChanged (c); })
 {
     setClickingTogglesState (false);
     setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1a2628));
@@ -16,19 +17,10 @@ LockButton::LockButton (juce::AudioProcessorValueTreeState& tree, const juce::St
     setColour (juce::TextButton::textColourOnId, juce::Colour (0xff5e806c));
     setTooltip ("Off: single = Lock Time, double = Freeze\nActive: single swaps mode, double releases");
 
-    treeState.addParameterListener (delayId, this);
-    treeState.addParameterListener (audioId, this);
-
-    if (refreshFromParameters())
-        writeLocks (false, false);
+    refreshFromParameters();
 }
 
-LockButton::~LockButton()
-{
-    treeState.removeParameterListener (audioId, this);
-    treeState.removeParameterListener (delayId, this);
-    cancelPendingUpdate();
-}
+LockButton::~LockButton() = default;
 
 void LockButton::writeLocks (bool delayLocked, bool audioLocked)
 {
@@ -50,23 +42,10 @@ void LockButton::doubleClickAction()
         writeLocks (false, false);
 }
 
-// May come on any thread (host automation included): only schedule a refresh on the
-// message thread, which is cancelled if the button goes first.
-void LockButton::parameterChanged (const juce::String&, float)
+void LockButton::parametersChanged (ParameterWatcher::Changes changes)
 {
-    triggerAsyncUpdate();
-}
-
-void LockButton::handleAsyncUpdate()
-{
-    if (refreshFromParameters())
-    {
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<LockButton> (this)]
-        {
-            if (safeThis != nullptr)
-                safeThis->writeLocks (false, false);
-        });
-    }
+    if (refreshFromParameters() && changes.edited)
+        writeLocks (false, false);
 }
 
 bool LockButton::refreshFromParameters()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/ClickDeferringButton.h"
+#include "ui/controls/ParameterWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,11 +10,13 @@
 
     Off: a click locks the time, a double click freezes. Active: a click swaps between
     Lock Time and Freeze, a double click releases both. The button follows the two
-    parameters; an audio lock without a time lock is switched off.
+    parameters on the message thread, wherever they change. An edit that leaves an
+    audio lock without a time lock is undone; a stored state that has one (found when
+    the button is built, or brought by a preset load, reset, undo, redo or host
+    restore) is kept as it is, since the engine freezes the audio on that lock alone
+    and the preset must sound as stored.
 */
-class LockButton : public ClickDeferringButton,
-                   private juce::AudioProcessorValueTreeState::Listener,
-                   private juce::AsyncUpdater
+class LockButton : public ClickDeferringButton
 {
 public:
     enum class LockMode
@@ -34,11 +37,9 @@ protected:
     void doubleClickAction() override;
 
 private:
-    void parameterChanged (const juce::String&, float) override;
-    void handleAsyncUpdate() override;
+    void parametersChanged (ParameterWatcher::Changes);
 
-    /** Follows the two parameters. Returns true for an audio lock without a time lock,
-        which the caller must switch off. */
+    /** Follows the two parameters. Returns true for an audio lock without a time lock. */
     bool refreshFromParameters();
     void showMode (LockMode);
     void writeLocks (bool delayLocked, bool audioLocked);
@@ -46,6 +47,7 @@ private:
     juce::AudioProcessorValueTreeState& treeState;
     const juce::String delayId, audioId;
     LockMode mode = LockMode::Off;
+    ParameterWatcher watcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LockButton)
 };

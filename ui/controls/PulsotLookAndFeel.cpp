@@ -81,6 +81,13 @@ juce::Font PulsotLookAndFeel::getTextButtonFont (juce::TextButton& button, int b
 }
 
 //==============================================================================
+float PulsotLookAndFeel::thumbCentreX (float sliderPos, float trackX, float trackWidth, float areaHeight) noexcept
+{
+    // The lower bound wins when the two cross (a track narrower than the thumb).
+    const auto radius = areaHeight * 0.4f;
+    return juce::jmax (trackX + radius, juce::jmin (sliderPos, trackX + trackWidth - radius));
+}
+
 void PulsotLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
                                           float sliderPos, float /*minSliderPos*/, float /*maxSliderPos*/,
                                           juce::Slider::SliderStyle, juce::Slider& slider)
@@ -110,7 +117,7 @@ void PulsotLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     g.fillRoundedRectangle (left, trackTop, juce::jmax (0.0f, sliderPos - left), trackHeight, corner);
 
     const auto radius = areaHeight * 0.4f;
-    const auto thumbX = juce::jmax (left + radius, juce::jmin (sliderPos, left + (float) width - radius));
+    const auto thumbX = thumbCentreX (sliderPos, left, (float) width, areaHeight);
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.fillEllipse (thumbX - radius, (float) y + areaHeight * 0.5f - radius, radius * 2.0f, radius * 2.0f);
 }

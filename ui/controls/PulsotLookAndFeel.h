@@ -29,6 +29,11 @@ public:
                            float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;
 
+    /** Where drawLinearSlider draws the thumb's centre for a slider position, in a slider
+        area starting at trackX, trackWidth wide and areaHeight high: the position kept
+        a thumb radius (0.4 of the height) inside both ends of the track. */
+    static float thumbCentreX (float sliderPos, float trackX, float trackWidth, float areaHeight) noexcept;
+
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;

@@ -1,6 +1,9 @@
 #include "ui/controls/PulsotSlider.h"
 
+#include "ui/controls/PulsotLookAndFeel.h"
+
 #include <cmath>
+#include <limits>
 
 PulsotSlider::PulsotSlider()
     : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
@@ -9,13 +12,46 @@ PulsotSlider::PulsotSlider()
 }
 
 //==============================================================================
+int PulsotSlider::indexAt (float x)
+{
+    // Near the ends the drawn thumb stops a radius inside the track, so the evenly spaced
+    // positions are compared where their thumbs are drawn: a press on the thumb picks
+    // the index it shows. Where several thumbs coincide (a very short slider), the one
+    // showing now wins, else the one whose own position is nearest.
+    const auto area = getLookAndFeel().getSliderLayout (*this).sliderBounds.toFloat();
+    const auto last = juce::jmax (0, indexCount - 1);
+    const auto current = juce::roundToInt (valueToProportionOfLength (getValue()) * last);
+    auto best = 0;
+    auto bestDistance = std::numeric_limits<float>::max();
+    auto bestOwnDistance = std::numeric_limits<float>::max();
+
+    for (int i = 0; i <= last; ++i)
+    {
+        const auto proportion = last > 0 ? (float) i / (float) last : 0.0f;
+        const auto position = area.getX() + proportion * area.getWidth();
+        const auto drawnCentre = PulsotLookAndFeel::thumbCentreX (position, area.getX(), area.getWidth(), area.getHeight());
+        const auto distance = std::abs (drawnCentre - x);
+        const auto ownDistance = std::abs (position - x);
+        const auto tie = std::abs (distance - bestDistance) < 0.001f;
+
+        if ((! tie && distance < bestDistance)
+            || (tie && best != current && (i == current || ownDistance < bestOwnDistance)))
+        {
+            best = i;
+            bestDistance = juce::jmin (distance, bestDistance);
+            bestOwnDistance = ownDistance;
+        }
+    }
+
+    return best;
+}
+
 void PulsotSlider::pickIndexAt (float x)
 {
     if (getWidth() < 1)
         return;
 
-    const auto proportion = juce::jlimit (0.0f, 1.0f, x / (float) getWidth());
-    const auto index = juce::jlimit (0, indexCount - 1, (int) std::lround ((float) (indexCount - 1) * proportion));
+    const auto index = indexAt (x);
 
     if (onIndexPicked)
         onIndexPicked (index);
@@ -24,6 +60,7 @@ void PulsotSlider::pickIndexAt (float x)
 void PulsotSlider::mouseDown (const juce::MouseEvent& e)
 {
     dragging = true;
+    dragOffsetX = 0.0f;
 
     if (indexMode)
     {
@@ -50,11 +87,16 @@ void PulsotSlider::mouseDrag (const juce::MouseEvent& e)
     }
     else
     {
+        // Leaving a fine drag: JUCE's ordinary drag puts the thumb under the pointer, so
+        // the pointer is shifted onto the thumb from here on and the value stays put.
+        if (getVelocityBasedMode())
+            dragOffsetX = getPositionOfValue (getValue()) - e.position.x;
+
         setVelocityBasedMode (false);
     }
 
     if (isEnabled())
-        juce::Slider::mouseDrag (e);
+        juce::Slider::mouseDrag (e.withNewPosition (e.position.translated (dragOffsetX, 0.0f)));
 }
 
 void PulsotSlider::mouseUp (const juce::MouseEvent& e)
@@ -74,6 +116,19 @@ void PulsotSlider::mouseDoubleClick (const juce::MouseEvent&)
     }
 
     setValue (resetValue, juce::sendNotificationSync);
+}
+
+void PulsotSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (indexMode)
+        juce::Component::mouseWheelMove (e, wheel); // passes it to the parent
+    else
+        juce::Slider::mouseWheelMove (e, wheel);
+}
+
+bool PulsotSlider::keyPressed (const juce::KeyPress& key)
+{
+    return ! indexMode && juce::Slider::keyPressed (key);
 }
 
 //==============================================================================

@@ -10,7 +10,8 @@
     parameter by a slider attachment that its owner creates.
 
     On top of JUCE's slider: a double click sets resetValue; Shift makes a drag fine
-    (velocity mode at sensitivity 0.1); an index mode in which presses and drags pick
+    (velocity mode at sensitivity 0.1), and releasing Shift carries the drag on from the
+    value reached; an index mode in which presses and drags pick
     one of indexCount evenly spaced positions and report it through onIndexPicked
     without moving the slider; value texts for the tooltips (owner functions, else
     decibels, else a left/right pan percentage, else the plain value); and a marker
@@ -38,6 +39,10 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    /** In index mode the wheel and the keys leave the slider's own value alone (they
+        go to the parent); otherwise JUCE's behaviour. */
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     bool isDraggingForTooltip() const override;
     juce::String getDragTooltip() const override;
@@ -48,10 +53,18 @@ public:
         the current mouse position. */
     juce::String getTooltipForMouseX (float x);
 
+    /** The index whose thumb, as the look-and-feel draws it at that index's position,
+        lies nearest to x (slider coordinates). */
+    int indexAt (float x);
+
 private:
     bool hasValueTextRule() const;
     juce::String getValueText() const;
     void pickIndexAt (float x);
+
+    // Added to the x of the events handed to JUCE's drag, so that leaving a fine drag
+    // carries on from the value reached instead of jumping to the pointer.
+    float dragOffsetX = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PulsotSlider)
 };

@@ -1,4 +1,5 @@
 #include "tests/helpers/ControlTestSupport.h"
+#include "tests/helpers/ProcessorState.h"
 #include "ui/controls/BeforeAfterButton.h"
 #include "ui/controls/ClearHoldButton.h"
 #include "ui/controls/LockButton.h"
@@ -199,16 +200,30 @@ TEST (LockButton, AnAudioLockWithoutATimeLockIsUndone)
     EXPECT_EQ (button.getMode(), LockButton::LockMode::Off);
 }
 
-TEST (LockButton, ConstructionSwitchesAStoredAudioOnlyLockOff)
+TEST (LockButton, KeepsAStoredAudioOnlyLock)
 {
+    // The engine freezes the audio on "lockAudio" alone, so a state that stores it must
+    // stay as stored: neither building the button nor a restore of the state undoes it.
+    ProcessorFixture source;
+    source.setRaw ("lockAudio", 1.0f);
+    const auto stored = stateOf (source.processor);
+
     ProcessorFixture fixture;
     fixture.setRaw ("lockAudio", 1.0f);
-
     LockButton button (fixture.tree, "lockDelay", "lockAudio");
-
+    runMessageLoop();
+    EXPECT_FLOAT_EQ (fixture.raw ("lockAudio"), 1.0f);
     EXPECT_FLOAT_EQ (fixture.raw ("lockDelay"), 0.0f);
-    EXPECT_FLOAT_EQ (fixture.raw ("lockAudio"), 0.0f); // at once, not posted
     EXPECT_EQ (button.getButtonText(), "Lock");
+
+    fixture.setRaw ("lockAudio", 0.0f);
+    runMessageLoop();
+    fixture.processor.setStateInformation (stored.getData(), (int) stored.getSize());
+    runMessageLoop();
+    runMessageLoop();
+    EXPECT_FLOAT_EQ (fixture.raw ("lockAudio"), 1.0f);
+    EXPECT_FLOAT_EQ (fixture.raw ("lockDelay"), 0.0f);
+    EXPECT_EQ (button.getMode(), LockButton::LockMode::Off);
 }
 
 TEST (LockButton, ConstructionShowsTheStoredState)

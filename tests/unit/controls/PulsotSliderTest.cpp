@@ -1,5 +1,6 @@
 #include "tests/helpers/ControlTestSupport.h"
 #include "ui/controls/PulsotSlider.h"
+#include "ui/controls/SafeParameterAttachments.h"
 
 #include <gtest/gtest.h>
 
@@ -107,13 +108,19 @@ TEST (PulsotSlider, IndexModePicksEvenlySpacedPositions)
         int expected;
     };
 
+    // At height 20 the track runs from 10 to 211 on a 221-pixel slider and the thumb
+    // (radius 8) is drawn at least 8 pixels inside it: index 0 at 18, index 22 at 203.
     const Case cases[] = {
         { 221, 23, 5.0f, 0 },
-        { 221, 23, 100.0f, 10 }, // 22 * 100/221 = 9.95
-        { 221, 23, 300.0f, 22 }, // beyond the right end
+        { 221, 23, 100.0f, 10 },  // positions 10 + i * 201/22: 10 lies at 101.4
+        { 221, 23, 110.5f, 11 },  // on index 11's own position
+        { 221, 23, 18.0f, 0 },    // index 0's drawn thumb, not index 2 (22 * 18/221 = 1.8)
+        { 221, 23, 203.0f, 22 },  // index 22's drawn thumb, not index 20
+        { 221, 23, 300.0f, 22 },  // beyond the right end
         { 221, 23, -20.0f, 0 },
-        { 200, 3, 50.0f, 1 },    // 2 * 0.25 = 0.5: halves round away from zero
-        { 200, 3, 150.0f, 2 },   // 2 * 0.75 = 1.5
+        { 200, 3, 58.0f, 0 },     // drawn thumbs at 18, 100 and 182
+        { 200, 3, 60.0f, 1 },
+        { 200, 3, 150.0f, 2 },
     };
 
     for (const auto& c : cases)
@@ -189,10 +196,53 @@ TEST (PulsotSlider, ShiftDragMovesAtATenthOfTheVelocityRate)
     slider.mouseDrag (mouseEventAt (slider, { 110.0f, 10.0f }, shiftDrag));
     EXPECT_NEAR (slider.getValue() - 0.5, 0.1 * referenceStep, 1e-9);
 
-    // Releasing Shift mid-drag returns to the ordinary absolute drag.
+    // Releasing Shift keeps the value where the fine drag left it; the ordinary drag
+    // goes on from there, pixel for pixel, instead of jumping to the pointer.
+    const auto fineValue = slider.getValue();
     slider.mouseDrag (mouseEventAt (slider, { 150.0f, 10.0f }, leftButton));
-    EXPECT_NEAR (slider.getPositionOfValue (slider.getValue()), 150.0f, 0.5f);
-    slider.mouseUp (mouseEventAt (slider, { 150.0f, 10.0f }, leftButton));
+    EXPECT_NEAR (slider.getValue(), fineValue, 1e-6);
+    const auto thumbAfterRelease = slider.getPositionOfValue (slider.getValue());
+    slider.mouseDrag (mouseEventAt (slider, { 170.0f, 10.0f }, leftButton));
+    EXPECT_NEAR (slider.getPositionOfValue (slider.getValue()), thumbAfterRelease + 20.0f, 0.01f);
+
+    // Shift again: fine once more, from the value reached.
+    const auto beforeSecondFine = slider.getValue();
+    slider.mouseDrag (mouseEventAt (slider, { 180.0f, 10.0f }, shiftDrag));
+    EXPECT_NEAR (slider.getValue() - beforeSecondFine, 0.1 * referenceStep, 1e-9);
+
+    slider.mouseDrag (mouseEventAt (slider, { 60.0f, 10.0f }, leftButton));
+    EXPECT_NEAR (slider.getValue(), beforeSecondFine + 0.1 * referenceStep, 1e-6);
+    slider.mouseUp (mouseEventAt (slider, { 60.0f, 10.0f }, leftButton));
+}
+
+TEST (PulsotSlider, WheelAndKeysLeaveTheValueAloneInIndexMode)
+{
+    ProcessorFixture fixture;
+    PulsotSlider slider;
+    slider.setBounds (0, 0, 200, 20);
+    SafeSliderAttachment attachment (fixture.tree, "slewSpeedA", slider);
+    fixture.setRaw ("slewSpeedA", 1000.0f);
+
+    const juce::ModifierKeys noButtons;
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = 0.0f;
+    wheel.deltaY = 0.5f;
+    wheel.isReversed = false;
+    wheel.isSmooth = false;
+    wheel.isInertial = false;
+
+    slider.indexMode = true;
+    slider.mouseWheelMove (mouseEventAt (slider, { 50.0f, 10.0f }, noButtons), wheel);
+    EXPECT_FALSE (slider.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_FLOAT_EQ (fixture.raw ("slewSpeedA"), 1000.0f);
+
+    // Outside index mode both move it, as in JUCE.
+    slider.indexMode = false;
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_GT (fixture.raw ("slewSpeedA"), 1000.0f);
+    const auto afterKey = fixture.raw ("slewSpeedA");
+    slider.mouseWheelMove (mouseEventAt (slider, { 50.0f, 10.0f }, noButtons), wheel);
+    EXPECT_GT (fixture.raw ("slewSpeedA"), afterKey);
 }
 
 TEST (PulsotSlider, PlainPressJumpsToTheMouse)

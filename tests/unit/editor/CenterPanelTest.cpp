@@ -541,10 +541,8 @@ TEST (CenterPanel, BuildingItWritesNoParameterAndRecordsNoUndoStep)
     expectConstructionWritesNothing ({ { "lockDelay", 1.0f }, { "lockAudio", 1.0f } });
 }
 
-// LockButton still switches an audio lock without a time lock off when it is built, so a
-// state holding that pair is changed by merely showing the panel. Enable once LockButton
-// leaves the stored values alone.
-TEST (CenterPanel, DISABLED_BuildingItLeavesAnAudioLockWithoutATimeLock)
+// The engine freezes on an audio lock alone, so a state holding it must stay as stored.
+TEST (CenterPanel, BuildingItLeavesAnAudioLockWithoutATimeLock)
 {
     expectConstructionWritesNothing ({ { "lockAudio", 1.0f } });
 }
