@@ -862,7 +862,7 @@ void ClapPlugin::destroyGui()
 
 bool ClapPlugin::setGuiScale (double scale)
 {
-    if (! std::isfinite (scale) || scale <= 0.0)
+    if (! ClapEditor::isDrawableScale (scale))
         return false;
 
     guiScale = scale;
