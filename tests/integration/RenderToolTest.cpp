@@ -540,7 +540,7 @@ TEST_F (RenderToolTest, BadInputFailsWithAClearMessageAndWritesNothing)
         { { good, "feedbakA=0.5" }, 2, "unknown parameter 'feedbakA'" },
         { { good, "feedbackA=1.5" }, 2, "bad value for feedbackA: 1.5 is outside the parameter's range 0.00 to 1.00" },
         { { good, "feedbackA=lots" }, 2, "bad value for feedbackA: 'lots' is not a number" },
-        { { good, "numeratorIndex=2.5" }, 2, "2.5 is not a value of this parameter" },
+        { { good, "numeratorIndex=2.5" }, 2, "bad value for numeratorIndex: '2.5' is not one of the values 0 to 12 in steps of 1" },
         { { good, "onsetSource=Clock" }, 2, "'Clock' is not one of Main, SC, MIDI" },
         { { good, "feedbackA=0.5", "feedbackA=0.6" }, 2, "parameter feedbackA is set twice" },
         { { good, "--onset-source", "drums" }, 2, "--onset-source is main, sc or midi" },
