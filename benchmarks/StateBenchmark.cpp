@@ -3,13 +3,14 @@
 // parameter; saving the large one again; importing a preset of the largest size.
 
 #include "processor/PulsotropeProcessor.h"
+#include "tests/helpers/ProcessorState.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-/** A state block of about `bytes` of XML text whose root holds one value per parameter
-    followed by short elements that name no parameter. */
+/** A state block of about `bytes` of XML text whose root holds one value followed by
+    short elements that name no parameter. */
 juce::MemoryBlock stateFilledTo (size_t bytes)
 {
     juce::MemoryOutputStream text;
@@ -23,16 +24,7 @@ juce::MemoryBlock stateFilledTo (size_t bytes)
         text << unknown;
 
     text << end;
-
-    juce::MemoryBlock xml (text.getData(), text.getDataSize());
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getSize());
-    out.write (xml.getData(), xml.getSize());
-    out.writeByte (0);
-    out.flush();
-    return block;
+    return pulsotrope::testing::stateBlockWithText (text.toUTF8());
 }
 
 void restoreState (benchmark::State& state, const juce::MemoryBlock& block)

@@ -101,6 +101,23 @@ protected:
 
     bool getSize (uint32_t& width, uint32_t& height) const { return gui->get_size (plugin(), &width, &height); }
 
+    /** Puts the editor into the test host's window. */
+    bool embedIn (const X11TestWindow& window) const
+    {
+        clap_window parent {};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = window.getWindowId();
+        return gui->set_parent (plugin(), &parent);
+    }
+
+    void closeWithoutXErrors (X11TestWindow& window)
+    {
+        gui->destroy (plugin());
+        instance->getHost().runFor (std::chrono::milliseconds (50));
+        window.sync();
+        EXPECT_EQ (realErrors (window.getErrors()), "");
+    }
+
     /** Serves the plug-in until the window area shows no parent background any more. */
     std::vector<uint32_t> waitUntilDrawn (X11TestWindow& window, int width, int height)
     {
@@ -151,10 +168,7 @@ TEST_F (ClapEditorTest, OpensInTheHostsWindowDrawsAndClosesWithoutXErrors)
     X11TestWindow window (xvfb->getName(), (int) width + 20, (int) height + 20, parentBackground);
     ASSERT_TRUE (window.isOpen());
 
-    clap_window parent {};
-    parent.api = CLAP_WINDOW_API_X11;
-    parent.x11 = window.getWindowId();
-    ASSERT_TRUE (gui->set_parent (plugin(), &parent));
+    ASSERT_TRUE (embedIn (window));
     ASSERT_TRUE (gui->show (plugin()));
 
     const auto pixels = waitUntilDrawn (window, (int) width, (int) height);
@@ -227,10 +241,7 @@ TEST_F (ClapEditorTest, FollowsTheHostsScale)
     EXPECT_EQ (gui->set_size (plugin(), scaledWidth + 40, scaledHeight + 30), resizable);
 
     X11TestWindow window (xvfb->getName(), (int) scaledWidth, (int) scaledHeight, parentBackground);
-    clap_window parent {};
-    parent.api = CLAP_WINDOW_API_X11;
-    parent.x11 = window.getWindowId();
-    ASSERT_TRUE (gui->set_parent (plugin(), &parent));
+    ASSERT_TRUE (embedIn (window));
 
     const auto pixels = waitUntilDrawn (window, (int) scaledWidth, (int) scaledHeight);
     savePng (pixels, window.getWidth(), window.getHeight(),
@@ -242,10 +253,7 @@ TEST_F (ClapEditorTest, FollowsTheHostsScale)
 
     EXPECT_EQ (uncovered, 0) << "the scaled editor does not fill the window sized for it";
 
-    gui->destroy (plugin());
-    instance->getHost().runFor (std::chrono::milliseconds (50));
-    window.sync();
-    EXPECT_EQ (realErrors (window.getErrors()), "");
+    closeWithoutXErrors (window);
 }
 
 TEST_F (ClapEditorTest, RefusesScalesItCannotBeDrawnAtAndDrawsAtTheLargestItTakes)
@@ -280,19 +288,13 @@ TEST_F (ClapEditorTest, RefusesScalesItCannotBeDrawnAtAndDrawsAtTheLargestItTake
 
     X11TestWindow window (xvfb->getName(), (int) largeWidth, (int) largeHeight, parentBackground);
     ASSERT_TRUE (window.isOpen());
-    clap_window parent {};
-    parent.api = CLAP_WINDOW_API_X11;
-    parent.x11 = window.getWindowId();
-    ASSERT_TRUE (gui->set_parent (plugin(), &parent));
+    ASSERT_TRUE (embedIn (window));
 
     const auto pixels = waitUntilDrawn (window, (int) largeWidth, (int) largeHeight);
     ASSERT_FALSE (pixels.empty());
     EXPECT_EQ (std::count (pixels.begin(), pixels.end(), parentBackground), 0) << "the editor at 4x does not fill its window";
 
-    gui->destroy (plugin());
-    instance->getHost().runFor (std::chrono::milliseconds (50));
-    window.sync();
-    EXPECT_EQ (realErrors (window.getErrors()), "");
+    closeWithoutXErrors (window);
 }
 
 TEST_F (ClapEditorTest, AScaleRefusedBeforeTheEditorExistsIsNotAppliedToIt)
