@@ -1,6 +1,7 @@
 // State benchmarks: restoring the plug-in state a host keeps, as saved (the parameters and
-// the factory bank), and as large as it may be, filled with elements that name no
-// parameter; saving the large one again; importing a preset of the largest size.
+// the factory bank), and filled with elements that name no parameter up to a sixteenth of
+// the largest size taken and up to all of it; saving such a state again; importing a
+// preset of those sizes.
 
 #include "processor/PulsotropeProcessor.h"
 #include "tests/helpers/ProcessorState.h"
@@ -46,16 +47,22 @@ void BM_RestoreSavedState (benchmark::State& state)
     restoreState (state, block);
 }
 
-// About 1.5 million elements that name no parameter, the most a state may hold.
-void BM_RestoreLargestStateOfUnknownElements (benchmark::State& state)
+/** The argument: the state's size in sixteenths of the largest taken, which holds about
+    1.5 million elements that name no parameter. */
+size_t sizeOf (const benchmark::State& state)
 {
-    restoreState (state, stateFilledTo (maxExternalXmlBytes));
+    return (size_t) state.range (0) * (maxExternalXmlBytes / 16);
+}
+
+void BM_RestoreStateOfUnknownElements (benchmark::State& state)
+{
+    restoreState (state, stateFilledTo (sizeOf (state)));
 }
 
 void BM_SaveStateHoldingUnknownElements (benchmark::State& state)
 {
     PulsotropeProcessor processor;
-    const auto block = stateFilledTo (maxExternalXmlBytes);
+    const auto block = stateFilledTo (sizeOf (state));
     processor.restoreStateInformation (block.getData(), (int) block.getSize());
 
     for (auto _ : state)
@@ -66,9 +73,9 @@ void BM_SaveStateHoldingUnknownElements (benchmark::State& state)
     }
 }
 
-void BM_ImportLargestPresetOfUnknownElements (benchmark::State& state)
+void BM_ImportPresetOfUnknownElements (benchmark::State& state)
 {
-    const auto block = stateFilledTo (maxExternalXmlBytes - 100);
+    const auto block = stateFilledTo (sizeOf (state) - 100);
     const auto stateText = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
     const auto preset = "<Slot name=\"large\">" + stateText.fromFirstOccurrenceOf ("?> ", false, false) + "</Slot>";
     PulsotropeProcessor processor;
@@ -80,8 +87,8 @@ void BM_ImportLargestPresetOfUnknownElements (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_RestoreSavedState)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_RestoreLargestStateOfUnknownElements)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_SaveStateHoldingUnknownElements)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ImportLargestPresetOfUnknownElements)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RestoreStateOfUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SaveStateHoldingUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ImportPresetOfUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
