@@ -18,7 +18,7 @@ inline constexpr int maxStateXmlDepth = 256;
 
 /** The most bytes of XML text taken from outside: a host state, a preset or bank file,
     clipboard text. The real ones are far smaller (a state with the factory bank holds
-    about 224 KB, a preset some 4 KB), while JUCE's parser and the value trees made from
+    about 170 KB, a preset some 4 KB), while JUCE's parser and the value trees made from
     its result take some hundred times the text's size in memory: a 100 MB state of small
     elements took over 10 GB. Larger texts are refused before they are parsed. */
 inline constexpr size_t maxExternalXmlBytes = 16 * 1024 * 1024;
