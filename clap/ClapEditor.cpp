@@ -1,7 +1,5 @@
 #include "clap/ClapEditor.h"
 
-#include <cmath>
-
 namespace pulsotrope::clap
 {
 namespace
@@ -144,7 +142,7 @@ bool ClapEditor::hasEditor() const noexcept
 
 bool ClapEditor::setScale (double scale)
 {
-    if (! wrapper->hasEditor() || ! std::isfinite (scale) || scale <= 0.0)
+    if (! wrapper->hasEditor() || ! isDrawableScale (scale))
         return false;
 
     wrapper->setEditorScale ((float) scale);

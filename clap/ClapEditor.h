@@ -20,6 +20,16 @@ public:
     /** False when the processor gave no editor. */
     bool hasEditor() const noexcept;
 
+    /** The host scales the editor is drawn at. Far beyond them its scaled image outgrows
+        what JUCE's graphics and the X server can take (at 1000 the paint crashes, at 100
+        the window's size no longer fits the interface's numbers); the range holds for any
+        content of the editor. */
+    static constexpr double minScale = 0.5, maxScale = 4.0;
+
+    /** Whether `scale` lies in minScale to maxScale; NaN and infinities do not. */
+    static bool isDrawableScale (double scale) noexcept { return scale >= minScale && scale <= maxScale; }
+
+    /** False, changing nothing, for a scale the editor is not drawn at. */
     bool setScale (double scale);
     bool getSize (uint32_t& width, uint32_t& height) const;
     bool canResize() const;

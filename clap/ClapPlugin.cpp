@@ -758,6 +758,12 @@ bool ClapPlugin::loadState (const clap_istream& stream)
     if (processor == nullptr || stream.read == nullptr)
         return false;
 
+    // Our processor refuses blocks above its limit unread, so a huge or endless stream is
+    // refused as soon as it passes that, not after the host has handed over all of it.
+    auto* ours = dynamic_cast<PulsotropeProcessor*> (processor.get());
+    const auto largestBlock = ours != nullptr ? PulsotropeProcessor::MAX_STATE_BLOCK_BYTES
+                                              : (size_t) std::numeric_limits<int>::max();
+
     juce::MemoryBlock block;
     char chunk[stateChunkSize];
 
@@ -768,8 +774,7 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         if (result == 0)
             break;
 
-        if (result < 0 || result > (int64_t) sizeof (chunk)
-            || block.getSize() + (size_t) result > (size_t) std::numeric_limits<int>::max())
+        if (result < 0 || result > (int64_t) sizeof (chunk) || block.getSize() + (size_t) result > largestBlock)
             return false;
 
         block.append (chunk, (size_t) result);
@@ -785,7 +790,7 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
 
         // Our processor tells a refused block from a restored one; the host should hear which.
-        if (auto* ours = dynamic_cast<PulsotropeProcessor*> (processor.get()))
+        if (ours != nullptr)
             restored = ours->restoreStateInformation (block.getData(), (int) block.getSize());
         else
             processor->setStateInformation (block.getData(), (int) block.getSize());
@@ -862,7 +867,7 @@ void ClapPlugin::destroyGui()
 
 bool ClapPlugin::setGuiScale (double scale)
 {
-    if (! std::isfinite (scale) || scale <= 0.0)
+    if (! ClapEditor::isDrawableScale (scale))
         return false;
 
     guiScale = scale;

@@ -52,9 +52,21 @@ void addFloat (Layout& layout, const char* id, const char* name, juce::Normalisa
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue));
 }
 
+/** An integer parameter that hosts see as stepped. JUCE 7's AudioParameterInt does not
+    count as discrete, so its VST3 client reports no steps and hosts show the fraction
+    indices and the filter's delta and chain order as continuous 0..1 controls. The values,
+    their text and the stored state are the plain AudioParameterInt's. */
+class SteppedIntParameter final : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+
+    bool isDiscrete() const override { return true; }
+};
+
 void addInt (Layout& layout, const char* id, const char* name, int minValue, int maxValue, int defaultValue)
 {
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 0 }, name, minValue, maxValue, defaultValue));
+    layout.add (std::make_unique<SteppedIntParameter> (juce::ParameterID { id, 0 }, name, minValue, maxValue, defaultValue));
 }
 
 void addBool (Layout& layout, const char* id, const char* name, bool defaultValue)

@@ -224,47 +224,63 @@ PulsotropeProcessor::PreservedValues PulsotropeProcessor::readPreservedValues() 
 // through here first: the result has the exact type, one usable "PARAM" per parameter
 // (unreadable values dropped, missing ones filled in with the current values) and keeps
 // whatever else the incoming tree carries.
-juce::ValueTree PulsotropeProcessor::completeParameterState (const juce::ValueTree& incoming) const
+//
+// A state may carry a million children that name no parameter, so each child is looked
+// up once and moved into the result rather than copied.
+juce::ValueTree PulsotropeProcessor::completeParameterState (juce::ValueTree&& incoming) const
 {
-    static const juce::Identifier valueProperty ("value");
+    static const juce::Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
 
-    juce::ValueTree state (PARAMETER_STATE_TYPE);
-    state.copyPropertiesFrom (incoming, nullptr);
+    const auto& parameters = getParameters();
+    std::vector<juce::ValueTree> children;
+    std::vector<juce::RangedAudioParameter*> parameterOfChild;
+    std::vector<int> appliedChild ((size_t) parameters.size(), -1);
+    children.reserve ((size_t) incoming.getNumChildren());
+    parameterOfChild.reserve ((size_t) incoming.getNumChildren());
 
     for (const auto& child : incoming)
     {
-        const auto id = child.getProperty ("id").toString();
-        auto* parameter = child.hasType ("PARAM") ? apvts.getParameter (id) : nullptr;
-
-        if (parameter == nullptr)
-        {
-            state.appendChild (child.createCopy(), nullptr);
-            continue;
-        }
-
-        if (! hasUsableValue (child))
-            continue;
+        auto* parameter = child.hasType (paramType) ? apvts.getParameter (child.getProperty (idProperty).toString())
+                                                    : nullptr;
 
         // Like JUCE, the last of several children for one parameter wins.
-        if (auto earlier = findParamChild (state, id); earlier.isValid())
-            state.removeChild (earlier, nullptr);
+        if (parameter != nullptr && hasUsableValue (child))
+            appliedChild[(size_t) parameter->getParameterIndex()] = (int) children.size();
 
-        auto copy = child.createCopy();
-
-        if (const auto* value = child.getPropertyPointer (valueProperty))
-            copy.setProperty (valueProperty, *readStoredNumber (*value), nullptr);
-        else
-            copy.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
-
-        state.appendChild (copy, nullptr);
+        children.push_back (child);
+        parameterOfChild.push_back (parameter);
     }
 
-    for (auto* parameter : getParameters())
-    {
-        const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+    // Detached children join the result without a search for their old parent.
+    juce::ValueTree state (PARAMETER_STATE_TYPE);
+    state.copyPropertiesFrom (incoming, nullptr);
+    incoming.removeAllChildren (nullptr);
 
-        if (! findParamChild (state, id).isValid())
-            setParamValue (state, id, apvts.getRawParameterValue (id)->load());
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        auto& child = children[i];
+
+        if (auto* parameter = parameterOfChild[i])
+        {
+            if (appliedChild[(size_t) parameter->getParameterIndex()] != (int) i)
+                continue;
+
+            if (const auto* value = child.getPropertyPointer (valueProperty))
+                child.setProperty (valueProperty, *readStoredNumber (*value), nullptr);
+            else
+                child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        }
+
+        state.appendChild (child, nullptr);
+    }
+
+    for (auto* parameter : parameters)
+    {
+        if (appliedChild[(size_t) parameter->getParameterIndex()] >= 0)
+            continue;
+
+        const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+        state.appendChild (makeParamChild (id, apvts.getRawParameterValue (id)->load()), nullptr);
     }
 
     return state;

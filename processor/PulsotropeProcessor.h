@@ -6,6 +6,7 @@
 #include "processor/engine/Fractions.h"
 #include "processor/engine/SidechainFilter.h"
 #include "processor/engine/SlewThrow.h"
+#include "processor/state/ExternalXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -55,6 +56,11 @@ public:
 
     /** setStateInformation, telling whether the block was a state of ours; when not, nothing changed. */
     bool restoreStateInformation (const void* data, int sizeInBytes);
+
+    /** The largest state block that is read: JUCE's frame (magic number and length before
+        the text, a 0 byte after it) around the longest XML text taken from outside.
+        Larger blocks are refused unparsed. */
+    static constexpr size_t MAX_STATE_BLOCK_BYTES = 8 + maxExternalXmlBytes + 1;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -296,7 +302,8 @@ private:
     using PreservedValues = std::vector<PreservedValue>;
 
     PreservedValues readPreservedValues() const;
-    juce::ValueTree completeParameterState (const juce::ValueTree& incoming) const;
+    /** `incoming` as a whole parameter state to apply; its children move into the result. */
+    juce::ValueTree completeParameterState (juce::ValueTree&& incoming) const;
     void setCurrentSlot (int slot);
     void loadFactoryBank();
     void stepThroughHistory (std::deque<UndoEntry>& from, std::deque<UndoEntry>& to);

@@ -192,7 +192,8 @@ bool hasDocumentTypeDeclaration (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, int maxDepth)
 {
-    if (text.isEmpty() || hasDocumentTypeDeclaration (text) || ! NestingScanner (text.toRawUTF8()).staysWithin (maxDepth))
+    if (text.isEmpty() || text.getNumBytesAsUTF8() > maxExternalXmlBytes || hasDocumentTypeDeclaration (text)
+        || ! NestingScanner (text.toRawUTF8()).staysWithin (maxDepth))
         return nullptr;
 
     // Parsed from text, not from the file: without an input source the parser cannot
@@ -205,5 +206,17 @@ std::unique_ptr<juce::XmlElement> parseExternalXmlFile (const juce::File& file)
     if (! file.existsAsFile())
         return nullptr;
 
-    return parseExternalXml (file.loadFileAsString());
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return nullptr;
+
+    // One byte more than is taken tells a file that is too long.
+    juce::MemoryBlock bytes;
+
+    if (in.readIntoMemoryBlock (bytes, (ssize_t) maxExternalXmlBytes + 1) > maxExternalXmlBytes)
+        return nullptr;
+
+    // Read as loadFileAsString reads text: UTF-8, or UTF-16 after its byte order mark.
+    return parseExternalXml (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
 }

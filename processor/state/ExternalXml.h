@@ -16,15 +16,25 @@ inline constexpr int maxExchangedXmlDepth = 64;
     nests deeper than in its own document; the wide margin keeps such states loadable. */
 inline constexpr int maxStateXmlDepth = 256;
 
+/** The most bytes of XML text taken from outside: a host state, a preset or bank file,
+    clipboard text. The real ones are far smaller (a state with the factory bank holds
+    about 170 KB, a preset some 4 KB), while JUCE's parser and the value trees made from
+    its result take some hundred times the text's size in memory: a 100 MB state of small
+    elements took over 10 GB. Larger texts are refused before they are parsed. */
+inline constexpr size_t maxExternalXmlBytes = 16 * 1024 * 1024;
+
 /** True when `text` carries a document type or entity declaration. JUCE's parser expands
     entities recursively, so a few lines of crafted entities can exhaust the host's memory;
     nothing this plug-in writes uses them. */
 bool hasDocumentTypeDeclaration (const juce::String& text);
 
-/** The root element of `text`, or null when the text does not parse, carries a document
-    type or entity declaration, or nests its elements deeper than `maxDepth`. */
+/** The root element of `text`, or null when the text is longer than maxExternalXmlBytes,
+    does not parse, carries a document type or entity declaration, or nests its elements
+    deeper than `maxDepth`. */
 std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, int maxDepth = maxExchangedXmlDepth);
 
 /** The root element of an XML file, under the same rules; null when the file does not
-    exist or is a folder. External entities and DTDs are never fetched. */
+    exist or is a folder. Only maxExternalXmlBytes are ever read, so a huge file, a pipe
+    or a device such as /dev/zero is refused without being read to its end. External
+    entities and DTDs are never fetched. */
 std::unique_ptr<juce::XmlElement> parseExternalXmlFile (const juce::File& file);

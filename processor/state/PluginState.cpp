@@ -12,13 +12,17 @@ constexpr juce::uint32 stateMagicNumber = 0x21324356;
 constexpr int currentSchemaVersion = 4;
 
 const juce::Identifier schemaVersionProperty ("schemaVersion");
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 const juce::Identifier bankType ("PresetBank");
 
-/** The XML inside a state block: magic number, 32-bit length, UTF-8 text. */
+/** The XML inside a state block: magic number, 32-bit length, UTF-8 text. Blocks longer
+    than any real state are refused before the text is looked at. */
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagicNumber)
+    if (data == nullptr || sizeInBytes <= 8 || (size_t) sizeInBytes > PulsotropeProcessor::MAX_STATE_BLOCK_BYTES
+        || juce::ByteOrder::littleEndianInt (data) != stateMagicNumber)
         return nullptr;
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
@@ -29,10 +33,25 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = juce::jmin (length, sizeInBytes - 8);
 
+    if ((size_t) textBytes > maxExternalXmlBytes)
+        return nullptr;
+
     if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
         return nullptr;
 
     return parseExternalXml (juce::String::fromUTF8 (text, textBytes), maxStateXmlDepth);
+}
+
+/** The parameter tree a state block holds, or an invalid tree. The parsed XML is gone by
+    the time the tree is applied, so a large state is not held twice meanwhile. */
+juce::ValueTree readStateTree (const void* data, int sizeInBytes)
+{
+    const auto xml = readStateXml (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PARAMETER_STATE_TYPE))
+        return {};
+
+    return juce::ValueTree::fromXml (*xml);
 }
 
 int schemaVersionOf (const juce::ValueTree& state)
@@ -44,11 +63,17 @@ template <typename Function>
 void forEachParam (juce::ValueTree& state, std::initializer_list<const char*> ids, Function&& function)
 {
     for (auto child : state)
-        if (child.hasType ("PARAM"))
-            for (const auto* id : ids)
-                if (child.getProperty ("id").toString() == id)
-                    if (const auto value = readStoredNumber (child.getProperty (valueProperty)))
-                        function (child, *value);
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        const auto childId = child.getProperty (idProperty).toString();
+
+        for (const auto* id : ids)
+            if (childId == id)
+                if (const auto value = readStoredNumber (child.getProperty (valueProperty)))
+                    function (child, *value);
+    }
 }
 
 /** Versions 0 and 1 stored the fixed glide and throw times four times larger. */
@@ -111,12 +136,7 @@ void PulsotropeProcessor::setStateInformation (const void* data, int sizeInBytes
 
 bool PulsotropeProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readStateXml (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PARAMETER_STATE_TYPE))
-        return false;
-
-    auto state = juce::ValueTree::fromXml (*xml);
+    auto state = readStateTree (data, sizeInBytes);
 
     if (! state.isValid())
         return false;
@@ -146,7 +166,7 @@ bool PulsotropeProcessor::restoreStateInformation (const void* data, int sizeInB
         presetBank.copyPropertiesAndChildrenFrom (bank, nullptr);
     }
 
-    apvts.replaceState (completeParameterState (state));
+    apvts.replaceState (completeParameterState (std::move (state)));
 
     captureCleanSnapshot();
     sendChangeMessage();

@@ -320,19 +320,18 @@ void PulsotropeProcessor::loadFromSlot (int slot)
 
     pushUndoSnapshot();
 
+    // Slots saved before relative envelopes existed lack "fadeRelativeA".
+    const auto fadeRelativeStored = findParamChild (stored, PID_FADE_RELATIVE_A);
+    const bool isOldSlot = slot != 0 && (! fadeRelativeStored.isValid() || ! hasUsableValue (fadeRelativeStored));
+
     // Everything the load changes is worked out on the copy, so the parameters go from
     // the old values to the final ones in one step.
-    auto state = completeParameterState (stored);
+    auto state = completeParameterState (std::move (stored));
 
-    if (slot != 0)
+    if (isOldSlot)
     {
-        const auto fadeRelativeStored = findParamChild (stored, PID_FADE_RELATIVE_A);
-
-        if (! fadeRelativeStored.isValid() || ! hasUsableValue (fadeRelativeStored))
-        {
-            migrateEnvelopeOfOldSlot (state, apvts, PID_FADE_MS_A, PID_SWELL_MS_A, PID_FADE_FRACTION_A, PID_SWELL_FRACTION_A, PID_FADE_RELATIVE_A);
-            migrateEnvelopeOfOldSlot (state, apvts, PID_FADE_MS_B, PID_SWELL_MS_B, PID_FADE_FRACTION_B, PID_SWELL_FRACTION_B, PID_FADE_RELATIVE_B);
-        }
+        migrateEnvelopeOfOldSlot (state, apvts, PID_FADE_MS_A, PID_SWELL_MS_A, PID_FADE_FRACTION_A, PID_SWELL_FRACTION_A, PID_FADE_RELATIVE_A);
+        migrateEnvelopeOfOldSlot (state, apvts, PID_FADE_MS_B, PID_SWELL_MS_B, PID_FADE_FRACTION_B, PID_SWELL_FRACTION_B, PID_FADE_RELATIVE_B);
     }
 
     for (const auto& value : preserved)

@@ -87,16 +87,18 @@ bool hasUsableValue (const juce::ValueTree& paramChild)
     return value == nullptr || readStoredNumber (*value).has_value();
 }
 
+juce::ValueTree makeParamChild (juce::StringRef id, float value)
+{
+    juce::ValueTree child (paramType);
+    child.setProperty (idProperty, juce::String (id), nullptr);
+    child.setProperty (valueProperty, value, nullptr);
+    return child;
+}
+
 void setParamValue (juce::ValueTree state, juce::StringRef id, float value)
 {
-    auto child = findParamChild (state, id);
-
-    if (! child.isValid())
-    {
-        child = juce::ValueTree (paramType);
-        child.setProperty (idProperty, juce::String (id), nullptr);
-        state.appendChild (child, nullptr);
-    }
-
-    child.setProperty (valueProperty, value, nullptr);
+    if (auto child = findParamChild (state, id); child.isValid())
+        child.setProperty (valueProperty, value, nullptr);
+    else
+        state.appendChild (makeParamChild (id, value), nullptr);
 }

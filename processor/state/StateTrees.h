@@ -26,6 +26,9 @@ std::optional<float> readStoredNumber (const juce::var& value);
     its layout default) or a readable one. */
 bool hasUsableValue (const juce::ValueTree& paramChild);
 
+/** A new "PARAM" child of parameter `id` holding `value`. */
+juce::ValueTree makeParamChild (juce::StringRef id, float value);
+
 /** Sets the "value" of parameter `id` in `state`, adding its "PARAM" child if needed. */
 void setParamValue (juce::ValueTree state, juce::StringRef id, float value);
 

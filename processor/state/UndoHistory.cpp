@@ -42,10 +42,10 @@ void PulsotropeProcessor::stepThroughHistory (std::deque<UndoEntry>& from, std::
     const ScopedStateReplacement replacing (*this);
     to.push_back ({ apvts.copyState(), getCurrentSlot() });
 
-    const auto entry = from.back();
+    auto entry = from.back();
     from.pop_back();
 
-    apvts.replaceState (completeParameterState (entry.state));
+    apvts.replaceState (completeParameterState (std::move (entry.state)));
     setCurrentSlot (entry.slot);
     sendChangeMessage();
 }

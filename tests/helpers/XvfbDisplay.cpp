@@ -66,7 +66,8 @@ void XvfbDisplay::start (int displayNumber)
 
         const auto display = ":" + std::to_string (displayNumber);
         const auto fdText = std::to_string (displayFdInChild);
-        ::execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+        // Large enough to show an editor whole at the largest scale a host may ask for.
+        ::execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "3000x2000x24",
                   "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
         ::_exit (127);
     }

@@ -12,6 +12,8 @@
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -99,6 +101,23 @@ protected:
 
     bool getSize (uint32_t& width, uint32_t& height) const { return gui->get_size (plugin(), &width, &height); }
 
+    /** Puts the editor into the test host's window. */
+    bool embedIn (const X11TestWindow& window) const
+    {
+        clap_window parent {};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = window.getWindowId();
+        return gui->set_parent (plugin(), &parent);
+    }
+
+    void closeWithoutXErrors (X11TestWindow& window)
+    {
+        gui->destroy (plugin());
+        instance->getHost().runFor (std::chrono::milliseconds (50));
+        window.sync();
+        EXPECT_EQ (realErrors (window.getErrors()), "");
+    }
+
     /** Serves the plug-in until the window area shows no parent background any more. */
     std::vector<uint32_t> waitUntilDrawn (X11TestWindow& window, int width, int height)
     {
@@ -149,10 +168,7 @@ TEST_F (ClapEditorTest, OpensInTheHostsWindowDrawsAndClosesWithoutXErrors)
     X11TestWindow window (xvfb->getName(), (int) width + 20, (int) height + 20, parentBackground);
     ASSERT_TRUE (window.isOpen());
 
-    clap_window parent {};
-    parent.api = CLAP_WINDOW_API_X11;
-    parent.x11 = window.getWindowId();
-    ASSERT_TRUE (gui->set_parent (plugin(), &parent));
+    ASSERT_TRUE (embedIn (window));
     ASSERT_TRUE (gui->show (plugin()));
 
     const auto pixels = waitUntilDrawn (window, (int) width, (int) height);
@@ -225,10 +241,7 @@ TEST_F (ClapEditorTest, FollowsTheHostsScale)
     EXPECT_EQ (gui->set_size (plugin(), scaledWidth + 40, scaledHeight + 30), resizable);
 
     X11TestWindow window (xvfb->getName(), (int) scaledWidth, (int) scaledHeight, parentBackground);
-    clap_window parent {};
-    parent.api = CLAP_WINDOW_API_X11;
-    parent.x11 = window.getWindowId();
-    ASSERT_TRUE (gui->set_parent (plugin(), &parent));
+    ASSERT_TRUE (embedIn (window));
 
     const auto pixels = waitUntilDrawn (window, (int) scaledWidth, (int) scaledHeight);
     savePng (pixels, window.getWidth(), window.getHeight(),
@@ -240,8 +253,62 @@ TEST_F (ClapEditorTest, FollowsTheHostsScale)
 
     EXPECT_EQ (uncovered, 0) << "the scaled editor does not fill the window sized for it";
 
+    closeWithoutXErrors (window);
+}
+
+TEST_F (ClapEditorTest, RefusesScalesItCannotBeDrawnAtAndDrawsAtTheLargestItTakes)
+{
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+    ASSERT_TRUE (getSize (width, height));
+
+    // 1000 crashed the host in the editor's paint; 100 made a window whose size wrapped.
+    for (const auto scale : { 1000.0, 100.0, 4.01, 0.49, 0.0, -1.0, std::nan (""), HUGE_VAL, -HUGE_VAL })
+    {
+        EXPECT_FALSE (gui->set_scale (plugin(), scale)) << scale;
+
+        uint32_t afterWidth = 0, afterHeight = 0;
+        ASSERT_TRUE (getSize (afterWidth, afterHeight));
+        EXPECT_EQ (std::make_pair (afterWidth, afterHeight), std::make_pair (width, height)) << "after refusing " << scale;
+    }
+
+    uint32_t smallWidth = 0, smallHeight = 0;
+    ASSERT_TRUE (gui->set_scale (plugin(), 0.5));
+    ASSERT_TRUE (getSize (smallWidth, smallHeight));
+    EXPECT_NEAR ((double) smallWidth, 0.5 * width, 1.0);
+    EXPECT_NEAR ((double) smallHeight, 0.5 * height, 1.0);
+
+    uint32_t largeWidth = 0, largeHeight = 0;
+    ASSERT_TRUE (gui->set_scale (plugin(), 4.0));
+    ASSERT_TRUE (getSize (largeWidth, largeHeight));
+    EXPECT_NEAR ((double) largeWidth, 4.0 * width, 1.0);
+    EXPECT_NEAR ((double) largeHeight, 4.0 * height, 1.0);
+
+    X11TestWindow window (xvfb->getName(), (int) largeWidth, (int) largeHeight, parentBackground);
+    ASSERT_TRUE (window.isOpen());
+    ASSERT_TRUE (embedIn (window));
+
+    const auto pixels = waitUntilDrawn (window, (int) largeWidth, (int) largeHeight);
+    ASSERT_FALSE (pixels.empty());
+    EXPECT_EQ (std::count (pixels.begin(), pixels.end(), parentBackground), 0) << "the editor at 4x does not fill its window";
+
+    closeWithoutXErrors (window);
+}
+
+TEST_F (ClapEditorTest, AScaleRefusedBeforeTheEditorExistsIsNotAppliedToIt)
+{
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (getSize (width, height));
     gui->destroy (plugin());
-    instance->getHost().runFor (std::chrono::milliseconds (50));
-    window.sync();
-    EXPECT_EQ (realErrors (window.getErrors()), "");
+
+    EXPECT_FALSE (gui->set_scale (plugin(), 1000.0));
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+
+    uint32_t createdWidth = 0, createdHeight = 0;
+    ASSERT_TRUE (getSize (createdWidth, createdHeight));
+    EXPECT_EQ (std::make_pair (createdWidth, createdHeight), std::make_pair (width, height));
+    gui->destroy (plugin());
 }

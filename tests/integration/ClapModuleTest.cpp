@@ -3,6 +3,7 @@
 // events, state and unloading, with a host that offers no extensions and with one that
 // offers the usual ones.
 
+#include "processor/state/ExternalXml.h"
 #include "tests/helpers/AudioThread.h"
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/ExpectedParameters.h"
@@ -630,6 +631,24 @@ TEST_P (ClapModuleTest, StreamsThatFailOrHoldNoStateChangeNothing)
         Reader reader { bytes, 64, 0 };
         const clap_istream stream { &reader, read };
         EXPECT_FALSE (state->load (&instance->getPlugin(), &stream));
+        EXPECT_EQ (values(), before);
+    }
+
+    // A stream that never ends is refused once it has handed over more than any state
+    // holds, not gigabytes later.
+    {
+        size_t handedOut = 0;
+        const clap_istream endless { &handedOut, [] (const clap_istream* s, void* buffer, uint64_t size) -> int64_t
+        {
+            const auto n = (size_t) std::min<uint64_t> (size, 65536);
+            std::memset (buffer, 'x', n);
+            *static_cast<size_t*> (s->ctx) += n;
+            return (int64_t) n;
+        } };
+
+        EXPECT_FALSE (state->load (&instance->getPlugin(), &endless));
+        EXPECT_GT (handedOut, maxExternalXmlBytes);
+        EXPECT_LT (handedOut, maxExternalXmlBytes + 65536);
         EXPECT_EQ (values(), before);
     }
 

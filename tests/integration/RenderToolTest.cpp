@@ -69,6 +69,44 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
 
+/** A WAV file made byte by byte, for headers JUCE's writer does not make: format tag,
+    channel count, rate and sample size as given, `samples` as the data chunk. */
+void writeRawWav (const juce::File& file, int formatTag, int channels, int rate, int bits, const juce::MemoryBlock& samples)
+{
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+    const auto frameBytes = channels * ((bits + 7) / 8);
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + samples.getSize()));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort ((short) formatTag);
+    out.writeShort ((short) channels);
+    out.writeInt (rate);
+    out.writeInt (rate * frameBytes);
+    out.writeShort ((short) frameBytes);
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt ((int) samples.getSize());
+    out << samples;
+    out.flush();
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+
+/** `audio` as 64-bit float samples, interleaved. */
+juce::MemoryBlock doubleSamples (const juce::AudioBuffer<float>& audio)
+{
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            out.writeDouble ((double) audio.getSample (ch, i));
+
+    out.flush();
+    return bytes;
+}
+
 struct WavContents
 {
     juce::AudioBuffer<float> audio;
@@ -520,6 +558,21 @@ TEST_F (RenderToolTest, BadInputFailsWithAClearMessageAndWritesNothing)
 
     file ("empty.wav").create();
 
+    // Headers JUCE's reader misreads or refuses without a reason.
+    writeRawWav (file ("wide.wav"), 1, 65535, 48000, 16, juce::MemoryBlock (400, true));
+    writeRawWav (file ("seven.wav"), 1, 2, 48000, 7, juce::MemoryBlock (400, true));
+    writeRawWav (file ("alaw.wav"), 6, 1, 8000, 8, juce::MemoryBlock (400, true));
+    writeRawWav (file ("cut64.wav"), 3, 2, 48000, 64, juce::MemoryBlock (1600, true));
+    {
+        juce::FileOutputStream cut (file ("cut64.wav"));
+        cut.setPosition (file ("cut64.wav").getSize() - 100);
+        cut.truncate();
+    }
+
+    // Rates the plug-in is not run at unless --sample-rate resamples them.
+    writeWav (file ("slow.wav"), silence (2, 800), 7999.0, 16);
+    writeWav (file ("fast.wav"), silence (2, 800), 384001.0, 16);
+
     // Outputs that are not regular files are refused, and left as they are.
     const auto folderOutput = file ("folder.png");
     const auto pipeOutput = file ("pipe.txt");
@@ -540,13 +593,18 @@ TEST_F (RenderToolTest, BadInputFailsWithAClearMessageAndWritesNothing)
         { { good, "feedbakA=0.5" }, 2, "unknown parameter 'feedbakA'" },
         { { good, "feedbackA=1.5" }, 2, "bad value for feedbackA: 1.5 is outside the parameter's range 0.00 to 1.00" },
         { { good, "feedbackA=lots" }, 2, "bad value for feedbackA: 'lots' is not a number" },
-        { { good, "numeratorIndex=2.5" }, 2, "2.5 is not a value of this parameter" },
+        { { good, "numeratorIndex=2.5" }, 2, "bad value for numeratorIndex: '2.5' is not one of the values 0 to 12 in steps of 1" },
         { { good, "onsetSource=Clock" }, 2, "'Clock' is not one of Main, SC, MIDI" },
         { { good, "feedbackA=0.5", "feedbackA=0.6" }, 2, "parameter feedbackA is set twice" },
         { { good, "--onset-source", "drums" }, 2, "--onset-source is main, sc or midi" },
         { { good, "--block-size", "0" }, 2, "--block-size 0 is outside 1 to 16384" },
         { { good, "--sample-rate", "100" }, 2, "--sample-rate 100 is outside 8000 to 384000" },
         { { good, "--sample-rate", "44100.5" }, 2, "--sample-rate needs a whole number, not '44100.5'" },
+        { { good, "--sample-rate", "1e5" }, 2, "--sample-rate needs a whole number, not '1e5'" },
+        { { good, "--block-size", "1e3" }, 2, "--block-size needs a whole number, not '1e3'" },
+        { { good, "--block-size", " 64" }, 2, "--block-size needs a whole number, not ' 64'" },
+        { { good, "--block-size", "+64" }, 2, "--block-size needs a whole number, not '+64'" },
+        { { good, "--image-size", "1e3x500" }, 2, "--image-size is WIDTHxHEIGHT" },
         { { good, "--midi", "0.1,soon" }, 2, "--midi: 'soon' is not a time in seconds" },
         { { good, "--midi", "0.1, 0.2,, soon" }, 2, "--midi: 'soon' is not a time in seconds" },
         { { good, "--tail", "0", "--midi", "5" }, 2, "--midi: the note at 5 s lies past the end of the render" },
@@ -562,12 +620,25 @@ TEST_F (RenderToolTest, BadInputFailsWithAClearMessageAndWritesNothing)
         { { file ("nearly.wav").getFullPathName() }, 1, "nearly.wav: it is cut short" },
         { { file ("liar.wav").getFullPathName() }, 1, "liar.wav: it is cut short" },
         { { file ("empty.wav").getFullPathName() }, 1, "empty.wav: it is empty" },
+        { { "/dev/zero" }, 1, "/dev/zero: it is not a regular file (a device, pipe or socket)" },
+        { { "/dev/urandom" }, 1, "/dev/urandom: it is not a regular file" },
+        { { good, "--sidechain", "/dev/zero" }, 1, "/dev/zero: it is not a regular file" },
+        { { file ("wide.wav").getFullPathName() }, 1, "wide.wav: it has 65535 channels; mono and stereo files are taken" },
+        { { file ("seven.wav").getFullPathName() }, 1, "seven.wav: it holds 7-bit PCM samples; 8-, 16-, 24- and 32-bit PCM" },
+        { { file ("alaw.wav").getFullPathName() }, 1, "alaw.wav: its samples are neither PCM nor float (WAV format 6)" },
+        { { file ("cut64.wav").getFullPathName() }, 1, "cut64.wav: it is cut short" },
+        { { file ("slow.wav").getFullPathName() }, 1, "slow.wav: its sample rate 7999 Hz is outside the 8000 to 384000 Hz" },
+        { { file ("fast.wav").getFullPathName() }, 1, "fast.wav: its sample rate 384001 Hz is outside the 8000 to 384000 Hz" },
         { { good, "--sidechain", file ("text.wav").getFullPathName() }, 1, "text.wav: it is not a WAV file" },
         { { good, "--module", file ("nowhere/Pulsotrope.vst3").getFullPathName() }, 1, "cannot load the module" },
         { { good, "--module", good }, 1, "not a plug-in module format this host knows" },
         { { good, "--png", folderOutput.getFullPathName() }, 1, "folder.png: it is a folder" },
         { { good, "--summary", pipeOutput.getFullPathName() }, 1, "pipe.txt: it is not a regular file" },
         { { good, "--trace", good + "/trace.csv" }, 1, "good.wav is not a folder" },
+        { { good, "--png", file ("missing/out.png").getFullPathName() }, 1,
+          "out.png: the folder " + file ("missing").getFullPathName() + " does not exist" },
+        { { good, "--png", "/proc/out.png" }, 1, "/proc/out.png: the folder /proc cannot hold files" },
+        { { good, "--summary", "/proc/self/status" }, 1, "cannot write /proc/self/status" },
     };
 
     for (const auto& c : cases)
@@ -584,13 +655,80 @@ TEST_F (RenderToolTest, BadInputFailsWithAClearMessageAndWritesNothing)
     }
 
     EXPECT_TRUE (folderOutput.isDirectory());
+    EXPECT_FALSE (file ("missing").exists()) << "the render makes no folders";
     struct stat pipeInfo {};
     EXPECT_TRUE (::stat (pipeOutput.getFullPathName().toRawUTF8(), &pipeInfo) == 0 && S_ISFIFO (pipeInfo.st_mode));
+
+    // Nor for the WAV itself.
+    const auto nowhere = file ("nowhere");
+    const auto intoMissingFolder = runTool (renderTool, { good, "-o", nowhere.getChildFile ("out.wav").getFullPathName() });
+    EXPECT_EQ (intoMissingFolder.exitCode, 1);
+    EXPECT_TRUE (intoMissingFolder.output.contains ("the folder " + nowhere.getFullPathName() + " does not exist"))
+        << intoMissingFolder.output;
+    EXPECT_FALSE (nowhere.exists());
 
     // An output over an input is refused before anything is read or written.
     const auto overwrite = runTool (renderTool, { good, "--output", good });
     EXPECT_EQ (overwrite.exitCode, 2);
     EXPECT_TRUE (overwrite.output.contains ("would overwrite an input")) << overwrite.output;
+}
+
+TEST_F (RenderToolTest, Reads64BitFloatWavFilesAsTheir32BitCopies)
+{
+    // Float samples, which 64 bits hold exactly.
+    const juce::AudioBuffer<float> stereo = clicksAndTone (4800, 48000.0, 1200);
+    juce::AudioBuffer<float> monoSamples (1, 4800);
+    monoSamples.copyFrom (0, 0, stereo, 1, 0, 4800);
+    const auto& mono = monoSamples;
+
+    for (const auto* audio : { &stereo, &mono })
+    {
+        const auto channels = audio->getNumChannels();
+        writeWav (file ("in32.wav"), *audio, 48000.0, 32);
+        writeRawWav (file ("in64.wav"), 3, channels, 48000, 64, doubleSamples (*audio));
+
+        const auto run32 = runTool (renderTool, { file ("in32.wav").getFullPathName(), "--tail", "0.1", "-o", file ("out32.wav").getFullPathName() });
+        const auto run64 = runTool (renderTool, { file ("in64.wav").getFullPathName(), "--tail", "0.1", "-o", file ("out64.wav").getFullPathName() });
+        ASSERT_EQ (run32.exitCode, 0) << run32.output;
+        ASSERT_EQ (run64.exitCode, 0) << run64.output;
+
+        const auto from32 = readWav (file ("out32.wav"));
+        const auto from64 = readWav (file ("out64.wav"));
+        ASSERT_TRUE (from32.has_value() && from64.has_value());
+        EXPECT_GT (from64->audio.getMagnitude (0, 0, from64->audio.getNumSamples()), 0.1f);
+        EXPECT_EQ (largestDifference (from64->audio, from32->audio), 0.0f) << channels << " channels";
+        EXPECT_TRUE (readSummary (file ("out64.txt"))["input"].contains ("(48000 Hz, 64-bit, " + juce::String (channels == 1 ? "mono" : "stereo")))
+            << readSummary (file ("out64.txt"))["input"];
+    }
+}
+
+TEST_F (RenderToolTest, RunsAtTheInputsRateWithinTheRangeAndResamplesOthersOnRequest)
+{
+    struct Case
+    {
+        double fileRate;
+        const char* sampleRateOption;   // nullptr: none
+        double renderRate;
+    };
+
+    const Case cases[] = { { 8000.0, nullptr, 8000.0 }, { 384000.0, nullptr, 384000.0 }, { 7999.0, "8000", 8000.0 } };
+
+    for (const auto& c : cases)
+    {
+        writeWav (file ("in.wav"), clicksAndTone ((int) c.fileRate / 10, c.fileRate, 400), c.fileRate, 16);
+        juce::StringArray arguments { file ("in.wav").getFullPathName(), "--tail", "0" };
+
+        if (c.sampleRateOption != nullptr)
+            arguments.addArray ({ "--sample-rate", c.sampleRateOption });
+
+        const auto run = render (arguments);
+        ASSERT_EQ (run.exitCode, 0) << c.fileRate << "\n" << run.output;
+
+        const auto wav = readWav (file ("out.wav"));
+        ASSERT_TRUE (wav.has_value());
+        EXPECT_EQ (wav->sampleRate, c.renderRate);
+        EXPECT_EQ (wav->audio.getNumSamples(), juce::roundToInt (c.renderRate / 10));
+    }
 }
 
 TEST_F (RenderToolTest, HelpDocumentsEveryOption)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <dlfcn.h>
 
 namespace
@@ -160,4 +161,32 @@ TEST_F (Vst3InterfaceTest, OneMidiEventInputAndNoEventOutput)
     EXPECT_EQ (sidechain.busType, Vst::kAux);
     EXPECT_EQ (sidechain.channelCount, 2);
     EXPECT_EQ (sidechain.flags & Vst::BusInfo::kDefaultActive, 0u);
+}
+
+// Hosts draw a parameter with a step count as a stepped control and automate it on its
+// steps; with none, the fraction indices showed in Ardour as continuous 0..1 controls.
+TEST_F (Vst3InterfaceTest, WholeNumberParametersHaveOneStepPerValueAndShowTheirValues)
+{
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        const auto& row = expectedLayout[i];
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller->getParameterInfo (i, info), kResultOk);
+
+        const auto expectedSteps = row.kind == Kind::Float ? 0 : (int32) std::lround (row.end - row.start);
+        EXPECT_EQ (info.stepCount, expectedSteps) << row.id;
+
+        if (row.kind != Kind::Int)
+            continue;
+
+        // Each step shows its own whole number, and the default sits on its step.
+        for (int32 step = 0; step <= info.stepCount; ++step)
+        {
+            Vst::String128 text {};
+            ASSERT_EQ (controller->getParamStringByValue (info.id, (Vst::ParamValue) step / info.stepCount, text), kResultOk);
+            EXPECT_EQ (toJuceString (text), juce::String ((int) row.start + step)) << row.id;
+        }
+
+        EXPECT_NEAR (info.defaultNormalizedValue * info.stepCount, row.defaultValue - row.start, 1.0e-5) << row.id;
+    }
 }

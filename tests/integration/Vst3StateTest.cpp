@@ -1,5 +1,6 @@
 // The plug-in state through the built Pulsotrope.vst3, saved and restored by a host.
 
+#include "processor/state/ExternalXml.h"
 #include "tests/helpers/BuiltModules.h"
 #include "tools/hosting/ModuleHost.h"
 
@@ -223,8 +224,12 @@ TEST (Vst3State, AnUnusableStateLeavesTheInstanceAsItWas)
                                 "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
                                 "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"0\" note=\"&b;\"/></PulsotropeParams>";
 
+    // A plain state, made longer than any real one by a comment.
+    const auto tooLong = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PulsotropeParams><PARAM id=\"feedbackA\" value=\"0\"/><!--"
+                       + juce::String::repeatedString ("x", (int) maxExternalXmlBytes) + "--></PulsotropeParams>";
+
     for (const auto& component : { pluginBlockWithText (laughs), pluginBlockWithText ("<PresetBank/>"),
-                                   pluginBlockWithText ("not xml at all") })
+                                   pluginBlockWithText ("not xml at all"), pluginBlockWithText (tooLong) })
         restore (*plugin.instance, withComponentState (before, component));
 
     EXPECT_EQ (pluginStateXml (hostStateOf (*plugin.instance))->toString(), pluginStateXml (before)->toString());

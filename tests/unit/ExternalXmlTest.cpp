@@ -75,3 +75,35 @@ TEST (ExternalXml, DocumentTypesAndEntityDeclarationsAreRefused)
     EXPECT_EQ (parseExternalXml ("<a><!ENTITY e \"x\"></a>"), nullptr);
     EXPECT_EQ (parseExternalXml (""), nullptr);
 }
+
+TEST (ExternalXml, TextsAndFilesLongerThanTheLimitAreRefusedUnread)
+{
+    // A document of exactly `bytes` bytes of UTF-8, padded with `filler` inside a comment.
+    const auto document = [] (size_t bytes, const juce::String& filler = "x")
+    {
+        const juce::String head ("<a><!--"), tail ("--></a>");
+        const auto fillerBytes = filler.getNumBytesAsUTF8();
+        const auto padding = (bytes - head.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8()) / fillerBytes;
+        const auto text = head + juce::String::repeatedString (filler, (int) padding) + tail;
+        EXPECT_EQ (text.getNumBytesAsUTF8(), bytes);
+        return text;
+    };
+
+    EXPECT_NE (parseExternalXml (document (maxExternalXmlBytes)), nullptr);
+    EXPECT_EQ (parseExternalXml (document (maxExternalXmlBytes + 1)), nullptr);
+
+    // The limit counts bytes, not characters: these are two bytes each.
+    const auto wide = document (maxExternalXmlBytes + 2, juce::String::fromUTF8 ("\xc3\xa9"));
+    ASSERT_LT (wide.length(), (int) maxExternalXmlBytes);
+    EXPECT_EQ (parseExternalXml (wide), nullptr);
+
+    const auto file = juce::File::createTempFile (".xml");
+    ASSERT_TRUE (file.replaceWithText (document (maxExternalXmlBytes), false, false, nullptr));
+    EXPECT_NE (parseExternalXmlFile (file), nullptr);
+    ASSERT_TRUE (file.replaceWithText (document (maxExternalXmlBytes + 1), false, false, nullptr));
+    EXPECT_EQ (parseExternalXmlFile (file), nullptr);
+    file.deleteFile();
+
+    // A device that never ends is read only up to the limit.
+    EXPECT_EQ (parseExternalXmlFile (juce::File ("/dev/zero")), nullptr);
+}

@@ -179,6 +179,99 @@ TEST (PluginState, UnusableBlocksChangeNothing)
     EXPECT_FLOAT_EQ (plain (processor, "feedbackA"), 0.33f);
 }
 
+TEST (PluginState, StatesLongerThanAnyRealOneAreRefusedUnparsed)
+{
+    // `bytes` bytes of text: a value, then a comment that fills it up.
+    const auto stateOfSize = [] (size_t bytes)
+    {
+        const auto head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PulsotropeParams>" + param ("feedbackA", "0.9") + "<!--";
+        const juce::String tail ("--></PulsotropeParams>");
+        const auto padding = bytes - head.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8();
+        return stateBlockWithText (head + juce::String::repeatedString ("x", (int) padding) + tail);
+    };
+
+    PulsotropeProcessor processor;
+    randomiseParameters (processor, 11);
+    processor.saveToSlot (9);
+    const auto before = stateOf (processor);
+
+    // A block is no longer than JUCE's frame around the longest text, whatever its length field says.
+    auto trailingBytes = stateBlockWithText (stateText ("", param ("feedbackA", "0.9")));
+    trailingBytes.setSize (PulsotropeProcessor::MAX_STATE_BLOCK_BYTES + 1, true);
+
+    for (const auto& block : { stateOfSize (maxExternalXmlBytes + 1), trailingBytes })
+    {
+        ChangeCounter changes (processor);
+        EXPECT_FALSE (processor.restoreStateInformation (block.getData(), (int) block.getSize()));
+        EXPECT_EQ (stateOf (processor), before);
+        EXPECT_EQ (changes.take(), 0);
+    }
+
+    const auto largest = stateOfSize (maxExternalXmlBytes);
+    ASSERT_EQ (largest.getSize(), PulsotropeProcessor::MAX_STATE_BLOCK_BYTES);
+    EXPECT_TRUE (processor.restoreStateInformation (largest.getData(), (int) largest.getSize()));
+    EXPECT_FLOAT_EQ (plain (processor, "feedbackA"), 0.9f);
+}
+
+TEST (PluginState, ElementsNamingNoParameterComeAlongInOrderAndTheLastReadableValueWins)
+{
+    PulsotropeProcessor processor;
+    setPlain (processor, "panB", 0.25f);
+
+    // A state from elsewhere may carry any number of elements of its own.
+    constexpr int numNotes = 100000;
+    juce::MemoryOutputStream params;
+    params << param ("feedbackA", "0.1") << "<note n=\"0\"/>" << param ("futureParam", "7")
+           << param ("feedbackA", "0.2") << param ("feedbackA", "loud") << "<PARAM value=\"3\"/>";
+
+    for (int i = 1; i <= numNotes; ++i)
+        params << "<note n=\"" << i << "\"/>";
+
+    params << param ("xFeedbackB", "0.3");
+    restoreText (processor, stateText ("schemaVersion=\"4\"", params.toString()));
+
+    EXPECT_FLOAT_EQ (plain (processor, "feedbackA"), 0.2f);
+    EXPECT_FLOAT_EQ (plain (processor, "xFeedbackB"), 0.3f);
+    EXPECT_FLOAT_EQ (plain (processor, "panB"), 0.25f);
+
+    // The tree keeps the foreign elements in their order, each parameter's winning element
+    // where it stood, and the values of the parameters the state lacks after them.
+    const auto state = processor.apvts.state;
+    const auto xmlOfChild = [&state] (int index)
+    {
+        return state.getChild (index).toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    };
+
+    ASSERT_EQ (state.getNumChildren(), 4 + numNotes + 1 + 105);
+    EXPECT_EQ (xmlOfChild (0), "<note n=\"0\"/>");
+    EXPECT_EQ (xmlOfChild (1), param ("futureParam", "7"));
+    EXPECT_EQ (state.getChild (2).getProperty ("id").toString(), "feedbackA");
+    EXPECT_FLOAT_EQ ((float) state.getChild (2).getProperty ("value"), 0.2f);
+    EXPECT_EQ (xmlOfChild (3), "<PARAM value=\"3\"/>");
+
+    for (int i = 1; i <= numNotes; ++i)
+        ASSERT_EQ ((int) state.getChild (3 + i).getProperty ("n"), i);
+
+    EXPECT_EQ (state.getChild (4 + numNotes).getProperty ("id").toString(), "xFeedbackB");
+
+    int position = 5 + numNotes;
+
+    for (auto* p : processor.getParameters())
+    {
+        if (idOf (p) == "feedbackA" || idOf (p) == "xFeedbackB")
+            continue;
+
+        const auto child = state.getChild (position++);
+        EXPECT_EQ (child.getProperty ("id").toString(), idOf (p));
+        EXPECT_EQ ((float) child.getProperty ("value"), plain (processor, idOf (p))) << idOf (p);
+    }
+
+    // Saved and restored, the tree stays as it is.
+    PulsotropeProcessor next;
+    restore (next, stateOf (processor));
+    EXPECT_TRUE (next.apvts.state.isEquivalentTo (state));
+}
+
 TEST (PluginState, StateHoldingTheDeepestImportableSlotLoadsAgain)
 {
     // The slot document nests exactly as deeply as an import allows; inside the state's

@@ -1,6 +1,7 @@
 // Slot operations of the preset bank: lookup, save, rename, load with its preserved
 // values and migrations, and the exchange form used by preset files and the clipboard.
 
+#include "processor/state/ExternalXml.h"
 #include "tests/helpers/FileSizeLimit.h"
 #include "tests/helpers/ProcessorState.h"
 
@@ -494,6 +495,8 @@ TEST (PresetBank, RefusedImportsChangeNothing)
         { "an entity declaration in the body", valid.replace ("<PulsotropeParams>", "<PulsotropeParams><!ENTITY e \"x\">"), 3 },
         { "slot zero", valid, 0 },
         { "slot 128", valid, 128 },
+        { "longer than any real preset",
+          valid.replace ("<PulsotropeParams>", "<PulsotropeParams><!--" + juce::String::repeatedString ("x", (int) maxExternalXmlBytes) + "-->"), 3 },
     };
 
     for (const auto& c : cases)
@@ -515,6 +518,7 @@ TEST (PresetBank, RefusedImportsChangeNothing)
     PulsotropeProcessor processor;
     EXPECT_FALSE (processor.importSlotFromFile (3, folder.file ("missing.ptrope.xml")));
     EXPECT_FALSE (processor.importSlotFromFile (3, juce::File::getSpecialLocation (juce::File::tempDirectory)));
+    EXPECT_FALSE (processor.importSlotFromFile (3, juce::File ("/dev/zero")));
 }
 
 TEST (PresetBank, ExportOfNothingFails)

@@ -30,14 +30,16 @@ inline std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
-/** The whole number a text spells ("3", "-12"), or nothing ("3.5", "3x", "1e99"). */
+/** The whole number a text spells in plain digits ("3", "-12"), or nothing for anything
+    else ("3.5", "3x", "1e3", "+3", " 64", "3.0"): a count or a rate is typed as digits. */
 inline std::optional<juce::int64> parseWholeNumber (const juce::String& text)
 {
-    const auto number = parseNumber (text);
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
 
-    if (! number || *number != std::floor (*number) || std::abs (*number) > 9.0e15)
+    if (digits.isEmpty() || digits.length() > 15 || ! digits.containsOnly ("0123456789"))
         return std::nullopt;
 
-    return (juce::int64) *number;
+    const auto magnitude = digits.getLargeIntValue();
+    return text.startsWithChar ('-') ? -magnitude : magnitude;
 }
 } // namespace pulsotrope::hosting

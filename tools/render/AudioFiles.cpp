@@ -1,12 +1,16 @@
 #include "tools/render/AudioFiles.h"
 
 #include "tools/render/OutputFiles.h"
+#include "tools/render/WavHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace pulsotrope::render
 {
@@ -34,6 +38,94 @@ int firstNonFinite (const juce::AudioBuffer<float>& audio, int& channel)
     return -1;
 }
 
+const juce::String readableSamples ("8-, 16-, 24- and 32-bit PCM and 32- and 64-bit float WAV files are taken");
+
+LoadedAudio cutShort (const juce::File& file, juce::int64 length, double rate)
+{
+    return failure (file, "it is cut short: its header promises " + juce::String ((double) length / rate, 3)
+                              + " s of audio that the file does not hold");
+}
+
+/** Whether `length` samples at `rate`, stored in `audioBytes` of a file of `fileBytes`,
+    can be read: the failure that says why not, or an empty result. */
+LoadedAudio layoutProblem (const juce::File& file, double rate, juce::int64 length, juce::int64 audioBytes,
+                           juce::int64 fileBytes, double maxSeconds)
+{
+    if (! (rate >= 1000.0 && rate <= 1.0e6))
+        return failure (file, "its sample rate " + juce::String (rate) + " Hz is not usable");
+
+    if (length <= 0)
+        return failure (file, "it holds no audio");
+
+    // Before the length, since a damaged header can promise any length.
+    if (audioBytes > fileBytes)
+        return cutShort (file, length, rate);
+
+    if ((double) length / rate > maxSeconds || length > std::numeric_limits<int>::max())
+        return failure (file, "it is longer than " + juce::String (maxSeconds) + " s");
+
+    return {};
+}
+
+/** Mono copied to both channels, and every sample checked to be a finite number. */
+LoadedAudio finished (const juce::File& file, LoadedAudio loaded)
+{
+    if (loaded.fileChannels == 1)
+        loaded.audio.copyFrom (1, 0, loaded.audio, 0, 0, loaded.audio.getNumSamples());
+
+    int channel = 0;
+
+    if (const auto bad = firstNonFinite (loaded.audio, channel); bad >= 0)
+        return failure (file, "it holds a sample that is not a finite number (channel " + juce::String (channel + 1)
+                                  + ", at " + juce::String ((double) bad / loaded.sampleRate, 6) + " s)");
+
+    return loaded;
+}
+
+/** 64-bit float samples, which JUCE's WAV reader does not read. */
+LoadedAudio readDoubleSamples (const juce::File& file, juce::InputStream& in, const WavHeader& header, double maxSeconds)
+{
+    const auto rate = (double) header.sampleRate;
+    const auto frameBytes = (juce::int64) header.channels * 8;
+    const auto length = header.dataBytes / frameBytes;
+
+    if (const auto problem = layoutProblem (file, rate, length, header.dataOffset + length * frameBytes, file.getSize(), maxSeconds);
+        ! problem)
+        return problem;
+
+    LoadedAudio loaded;
+    loaded.sampleRate = rate;
+    loaded.fileChannels = header.channels;
+    loaded.fileBits = 64;
+    loaded.audio.setSize (2, (int) length);
+
+    if (! in.setPosition (header.dataOffset))
+        return failure (file, "its audio cannot be read");
+
+    constexpr int framesPerRead = 4096;
+    std::vector<char> bytes ((size_t) (framesPerRead * frameBytes));
+
+    for (int start = 0; start < (int) length; start += framesPerRead)
+    {
+        const auto frames = juce::jmin (framesPerRead, (int) length - start);
+        const auto wanted = (int) (frames * frameBytes);
+
+        if (in.read (bytes.data(), wanted) != wanted)
+            return cutShort (file, length, rate);
+
+        for (int frame = 0; frame < frames; ++frame)
+            for (int ch = 0; ch < header.channels; ++ch)
+            {
+                juce::uint64 bits = juce::ByteOrder::littleEndianInt64 (bytes.data() + (frame * header.channels + ch) * 8);
+                double sample = 0.0;
+                std::memcpy (&sample, &bits, sizeof (sample));
+                loaded.audio.setSample (ch, start + frame, (float) sample);
+            }
+    }
+
+    return finished (file, std::move (loaded));
+}
+
 /** A file stream that notes a read that gets fewer bytes than it asks for: the WAV reader
     fills such a gap with silence and reports success. */
 class ShortReadNotingStream final : public juce::FileInputStream
@@ -54,11 +146,17 @@ public:
 
 LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
 {
-    if (file.isDirectory())
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return failure (file, "no such file");
+
+    if (S_ISDIR (info.st_mode))
         return failure (file, "it is a folder, not a WAV file");
 
-    if (! file.existsAsFile())
-        return failure (file, "no such file");
+    // A device or pipe has no size to check a header against (/dev/zero would be "empty").
+    if (! S_ISREG (info.st_mode))
+        return failure (file, "it is not a regular file (a device, pipe or socket); give a WAV file");
 
     if (file.getSize() == 0)
         return failure (file, "it is empty");
@@ -67,6 +165,30 @@ LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
 
     if (! stream->openedOk())
         return failure (file, "it cannot be opened (" + stream->getStatus().getErrorMessage() + ")");
+
+    // The header as the file states it, for what JUCE's reader misreads or refuses unexplained.
+    const auto header = readWavHeader (*stream);
+
+    if (header)
+    {
+        if (header->channels < 1 || header->channels > 2)
+            return failure (file, "it has " + juce::String (header->channels) + " channels; mono and stereo files are taken");
+
+        if (header->encoding == WavHeader::Encoding::other)
+            return failure (file, "its samples are neither PCM nor float (WAV format " + juce::String (header->formatCode)
+                                      + "); " + readableSamples);
+
+        if (! header->hasReadableSamples())
+            return failure (file, "it holds " + juce::String (header->bitsPerSample) + "-bit "
+                                      + (header->encoding == WavHeader::Encoding::pcm ? "PCM" : "float") + " samples; "
+                                      + readableSamples);
+
+        if (header->encoding == WavHeader::Encoding::floatingPoint && header->bitsPerSample == 64)
+            return readDoubleSamples (file, *stream, *header, maxSeconds);
+    }
+
+    if (! stream->setPosition (0))
+        return failure (file, "it cannot be read (" + stream->getStatus().getErrorMessage() + ")");
 
     auto* fileStream = stream.get();
     juce::WavAudioFormat wav;
@@ -85,24 +207,10 @@ LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
     if (channels < 1 || channels > 2)
         return failure (file, "it has " + juce::String (channels) + " channels; mono and stereo files are taken");
 
-    if (! (rate >= 1000.0 && rate <= 1.0e6))
-        return failure (file, "its sample rate " + juce::String (rate) + " Hz is not usable");
-
-    if (length <= 0)
-        return failure (file, "it holds no audio");
-
-    const auto cutShort = [&]
-    {
-        return failure (file, "it is cut short: its header promises " + juce::String ((double) length / rate, 3)
-                                  + " s of audio that the file does not hold");
-    };
-
-    // Before the length, since a damaged header can promise any length.
-    if (length * channels * (juce::int64) ((reader->bitsPerSample + 7) / 8) > file.getSize())
-        return cutShort();
-
-    if ((double) length / rate > maxSeconds || length > std::numeric_limits<int>::max())
-        return failure (file, "it is longer than " + juce::String (maxSeconds) + " s");
+    if (const auto problem = layoutProblem (file, rate, length, length * channels * (juce::int64) ((reader->bitsPerSample + 7) / 8),
+                                            file.getSize(), maxSeconds);
+        ! problem)
+        return problem;
 
     LoadedAudio loaded;
     loaded.sampleRate = rate;
@@ -114,18 +222,9 @@ LoadedAudio readWavFile (const juce::File& file, double maxSeconds)
         return failure (file, "its audio cannot be read");
 
     if (fileStream->readShort)
-        return cutShort();
+        return cutShort (file, length, rate);
 
-    if (channels == 1)
-        loaded.audio.copyFrom (1, 0, loaded.audio, 0, 0, (int) length);
-
-    int channel = 0;
-
-    if (const auto bad = firstNonFinite (loaded.audio, channel); bad >= 0)
-        return failure (file, "it holds a sample that is not a finite number (channel " + juce::String (channel + 1)
-                                  + ", at " + juce::String ((double) bad / rate, 6) + " s)");
-
-    return loaded;
+    return finished (file, std::move (loaded));
 }
 
 juce::int64 resampledLength (juce::int64 numSamples, double fromRate, double toRate)

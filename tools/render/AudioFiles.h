@@ -17,10 +17,11 @@ struct LoadedAudio
     explicit operator bool() const noexcept { return error.isEmpty(); }
 };
 
-/** Reads a mono or stereo WAV file of at most `maxSeconds`. A missing or unreadable
-    file, another format, more than two channels, no audio, a header that promises more
-    audio than the file holds, or samples that are not finite numbers give an error that
-    names the file and the reason. */
+/** Reads a mono or stereo WAV file of at most `maxSeconds`, of 8- to 32-bit PCM or 32- or
+    64-bit float samples. A missing or unreadable file, a device or pipe, another format
+    or sample size, more than two channels, no audio, a header that promises more audio
+    than the file holds, or samples that are not finite numbers give an error that names
+    the file and the reason. */
 LoadedAudio readWavFile (const juce::File& file, double maxSeconds);
 
 /** How many samples `numSamples` samples at `fromRate` become at `toRate` through resample(). */
@@ -30,7 +31,6 @@ juce::int64 resampledLength (juce::int64 numSamples, double fromRate, double toR
 juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& audio, double fromRate, double toRate);
 
 /** Writes `audio` as a 32-bit float WAV file, replacing a regular file there (see
-    outputProblem) and creating its folder; returns an error message, or an empty string
-    when the file is complete. */
+    outputProblem); returns an error message, or an empty string when the file is complete. */
 juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 } // namespace pulsotrope::render

@@ -1,6 +1,7 @@
 #include "tools/render/OutputFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,21 +36,32 @@ juce::String outputProblem (const juce::File& file)
 
         if (::access (path.toRawUTF8(), W_OK) != 0)
             return cannotWrite (file, lastSystemError());
-
-        return {};
     }
 
-    // The folder is made when the output is written: the nearest existing one must take it.
-    auto folder = file.getParentDirectory();
+    // The render makes no folders: a mistyped path would leave new ones behind.
+    const auto folder = file.getParentDirectory();
 
-    while (! folder.exists() && folder != folder.getParentDirectory())
-        folder = folder.getParentDirectory();
+    if (! folder.exists())
+        return cannotWrite (file, "the folder " + folder.getFullPathName() + " does not exist");
 
     if (! folder.isDirectory())
         return cannotWrite (file, folder.getFullPathName() + " is not a folder");
 
-    if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
-        return cannotWrite (file, "the folder " + folder.getFullPathName() + " cannot be written (" + lastSystemError() + ")");
+    // Whether the folder takes a regular file at all: for root, access() passes folders
+    // such as /proc and /sys whose file system makes none, and whose files only pose as
+    // regular ones. A file of our own is made and removed again.
+    auto probe = folder.getChildFile (".pulsotrope-render-XXXXXX").getFullPathName().toStdString();
+    const auto descriptor = ::mkstemp (probe.data());
+
+    if (descriptor < 0)
+        return cannotWrite (file, "the folder " + folder.getFullPathName() + " cannot hold files (" + lastSystemError() + ")");
+
+    const bool regular = ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode);
+    ::close (descriptor);
+    ::unlink (probe.c_str());
+
+    if (! regular)
+        return cannotWrite (file, "the folder " + folder.getFullPathName() + " cannot hold regular files");
 
     return {};
 }
@@ -58,12 +70,6 @@ std::unique_ptr<juce::FileOutputStream> openOutputFile (const juce::File& file, 
 {
     if (error = outputProblem (file); error.isNotEmpty())
         return nullptr;
-
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
-    {
-        error = cannotWrite (file, made.getErrorMessage());
-        return nullptr;
-    }
 
     auto stream = std::make_unique<juce::FileOutputStream> (file);
 

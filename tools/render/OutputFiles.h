@@ -8,12 +8,12 @@ namespace pulsotrope::render
 {
 /** Why the render cannot write `file`, or an empty string. Only a regular file is ever
     replaced: a folder, a device, a pipe or a socket at the path is refused, never
-    deleted (as root, replacing /dev/null would break the machine). A missing file needs
-    a folder it can be made in. */
+    deleted (as root, replacing /dev/null would break the machine). The file's folder
+    must exist and take regular files (a folder under /proc or /sys takes none). */
 juce::String outputProblem (const juce::File& file);
 
-/** Opens `file` for writing from its start, creating its folder and replacing a regular
-    file there. On failure returns null and says why in `error`. */
+/** Opens `file` for writing from its start, replacing a regular file there; makes no
+    folder. On failure returns null and says why in `error`. */
 std::unique_ptr<juce::FileOutputStream> openOutputFile (const juce::File& file, juce::String& error);
 
 /** Writes `data` as the whole of `file`; returns an error message, or an empty string once

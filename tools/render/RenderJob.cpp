@@ -127,6 +127,12 @@ private:
             if (! file)
                 return fail (file.error);
 
+            // The plug-in runs at the input's own rate only where --sample-rate would take it.
+            if (! options.sampleRate && (file.sampleRate < minSampleRate || file.sampleRate > maxSampleRate))
+                return fail ("cannot use " + options.input.getFullPathName() + ": its sample rate "
+                             + juce::String (file.sampleRate, 0) + " Hz is outside the " + juce::String (minSampleRate)
+                             + " to " + juce::String (maxSampleRate) + " Hz the render runs at; --sample-rate resamples it");
+
             sampleRate = options.sampleRate.value_or (file.sampleRate);
 
             if (! renderFits (playedLength (resampledLength (file.audio.getNumSamples(), file.sampleRate, sampleRate))))
