@@ -1,5 +1,7 @@
 #include "processor/state/ExternalXml.h"
 
+#include "processor/state/ExternalFiles.h"
+
 #include <cstring>
 
 namespace
@@ -202,8 +204,6 @@ std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, in
 
 std::unique_ptr<juce::XmlElement> parseExternalXmlFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return nullptr;
-
-    return parseExternalXml (file.loadFileAsString());
+    const auto text = readExternalTextFile (file);
+    return text.has_value() ? parseExternalXml (*text) : nullptr;
 }

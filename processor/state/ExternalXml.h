@@ -25,6 +25,7 @@ bool hasDocumentTypeDeclaration (const juce::String& text);
     type or entity declaration, or nests its elements deeper than `maxDepth`. */
 std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, int maxDepth = maxExchangedXmlDepth);
 
-/** The root element of an XML file, under the same rules; null when the file does not
-    exist or is a folder. External entities and DTDs are never fetched. */
+/** The root element of an XML file, under the same rules; null when the file is not a
+    regular file or is larger than maxExternalTextBytes (readExternalTextFile). External
+    entities and DTDs are never fetched. */
 std::unique_ptr<juce::XmlElement> parseExternalXmlFile (const juce::File& file);
