@@ -2,6 +2,8 @@
 
 #include "processor/state/ExternalFiles.h"
 
+#include <atomic>
+
 namespace
 {
 juce::PropertiesFile::Options settingsFileOptions()
@@ -38,9 +40,12 @@ juce::PropertiesFile* getAppPrefs()
 
 bool saveAppPrefs()
 {
+    // Set while the file on disk lacks changes that an earlier save could not write.
+    static std::atomic<bool> changesUnsaved { false };
+
     auto* prefs = getAppPrefs();
 
-    if (! prefs->needsToBeSaved())
+    if (! prefs->needsToBeSaved() && ! changesUnsaved.load())
         return true;
 
     // The form JUCE writes and reads: one "VALUE" element per key, its text in "val".
@@ -63,5 +68,6 @@ bool saveAppPrefs()
 
     // Also after a failure: JUCE's own delayed save must never write the file instead.
     prefs->setNeedsToBeSaved (false);
+    changesUnsaved.store (! saved);
     return saved;
 }

@@ -11,8 +11,8 @@ juce::PropertiesFile* getAppPrefs();
 /** Saves the settings file at once when a value changed since the last save, replacing
     the file only once every byte of the new one is on disk, so that a full disk or a
     crash never leaves it cut short (JUCE's own save would put a cut-off copy in place).
-    False when it could not be written; the values then stay in memory for this process
-    and go to disk with the next save that succeeds. Message thread. */
+    False when it could not be written; the values then stay in memory for this process,
+    and the next call writes them even when nothing changed meanwhile. Message thread. */
 bool saveAppPrefs();
 
 /** The settings file's keys. */
