@@ -6,6 +6,7 @@
 //
 // Exits with 1 when a sheet could not be written.
 
+#include "tools/gallery/GalleryDisplay.h"
 #include "tools/gallery/GallerySheet.h"
 
 #include <iostream>
@@ -19,6 +20,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    const gallery::GalleryDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
 
@@ -35,7 +37,7 @@ int main (int argc, char** argv)
     {
         PulsotropeProcessor processor;
         using Maker = gallery::Sheets (*) (PulsotropeProcessor&, const PulsotLookAndFeel&);
-        const Maker makers[] = { gallery::makeBasicControlSheets };
+        const Maker makers[] = { gallery::makeBasicControlSheets, gallery::makeTopBarSheets };
 
         for (auto* make : makers)
             for (const auto& sheet : make (processor, *lookAndFeel))

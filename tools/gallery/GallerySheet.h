@@ -109,4 +109,7 @@ using Sheets = std::vector<Sheet>;
 
 /** The sheets of the basic controls: sliders, buttons, curve circles, meters, tooltips, fonts. */
 Sheets makeBasicControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The sheets of the top bar, its buttons, dialogs and message boxes, and the preferences. */
+Sheets makeTopBarSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery
