@@ -130,6 +130,7 @@ private:
     void showFailure (PresetDialogs::Failure);
 
     void copyCurrentSlot();
+    void importIntoChosenSlot (const juce::String& title, PresetDialogs::Failure, std::function<bool (int)> importInto);
     void chooseFileThen (TopPanelDesktop::FileRequest, std::function<void (const juce::File&)> action);
     void rememberChooserFolder (const juce::File& chosen);
     void launchFileChooser (const TopPanelDesktop::FileRequest&, TopPanelDesktop::FileCallback);
@@ -137,6 +138,7 @@ private:
     void exportBankToFile (const juce::File&);
 
     void refreshControls();
+    void showMenu (juce::PopupMenu, juce::Component& target, void (TopPanel::*handleResult) (int));
 
     /** Wraps a continuation so that it runs only while the top bar exists. */
     template <typename Function>

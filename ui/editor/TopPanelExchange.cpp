@@ -30,6 +30,18 @@ void TopPanel::showFailure (Failure failure)
     desktop.showMessageBox (PresetDialogs::failureMessage (failure, this), {});
 }
 
+void TopPanel::importIntoChosenSlot (const juce::String& title, Failure failure, std::function<bool (int)> importInto)
+{
+    promptDestinationSlot (title, [this, failure, importInto] (int slot)
+    {
+        // An imported slot is loaded; the panels follow through their listeners.
+        if (importInto (slot))
+            processor.loadFromSlot (slot);
+        else
+            showFailure (failure);
+    });
+}
+
 //==============================================================================
 void TopPanel::onExportClicked()
 {
@@ -54,13 +66,8 @@ void TopPanel::onImportClicked()
     chooseFileThen ({ Kind::open, "Import preset XML", lastChooserDir }, [this] (const juce::File& file)
     {
         // The file is read only once the destination is settled.
-        promptDestinationSlot ("Import preset into slot...", [this, file] (int slot)
-        {
-            if (processor.importSlotFromFile (slot, file))
-                processor.loadFromSlot (slot);
-            else
-                showFailure (Failure::importPreset);
-        });
+        importIntoChosenSlot ("Import preset into slot...", Failure::importPreset,
+                              [this, file] (int slot) { return processor.importSlotFromFile (slot, file); });
     });
 }
 
@@ -97,13 +104,8 @@ void TopPanel::onPasteClicked()
         return;
     }
 
-    promptDestinationSlot ("Paste preset into slot...", [this, text] (int slot)
-    {
-        if (processor.importSlotFromXmlString (slot, text))
-            processor.loadFromSlot (slot);
-        else
-            showFailure (Failure::pasteRefused);
-    });
+    importIntoChosenSlot ("Paste preset into slot...", Failure::pasteRefused,
+                          [this, text] (int slot) { return processor.importSlotFromXmlString (slot, text); });
 }
 
 //==============================================================================

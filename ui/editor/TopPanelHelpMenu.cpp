@@ -24,8 +24,7 @@ juce::PopupMenu TopPanel::createHamburgerMenu() const
 
 void TopPanel::showHamburgerMenu()
 {
-    createHamburgerMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&hamburgerButton),
-                                         whileAlive ([this] (int menuId) { handleHamburgerMenuResult (menuId); }));
+    showMenu (createHamburgerMenu(), hamburgerButton, &TopPanel::handleHamburgerMenuResult);
 }
 
 void TopPanel::handleHamburgerMenuResult (int menuId)

@@ -28,10 +28,15 @@ juce::PopupMenu TopPanel::createPresetMgmtMenu() const
     return menu;
 }
 
+void TopPanel::showMenu (juce::PopupMenu menu, juce::Component& target, void (TopPanel::*handleResult) (int))
+{
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+                        whileAlive ([this, handleResult] (int menuId) { (this->*handleResult) (menuId); }));
+}
+
 void TopPanel::showPresetMgmtMenu()
 {
-    createPresetMgmtMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton),
-                                          whileAlive ([this] (int menuId) { handlePresetMgmtMenuResult (menuId); }));
+    showMenu (createPresetMgmtMenu(), presetButton, &TopPanel::handlePresetMgmtMenuResult);
 }
 
 void TopPanel::handlePresetMgmtMenuResult (int menuId)

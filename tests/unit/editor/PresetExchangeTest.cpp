@@ -23,13 +23,6 @@ juce::String slotDocument (const juce::String& attributes, const juce::String& c
 const juce::String presetDocument = slotDocument ("index=\"9\" name=\"From a file\"",
                                                   "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"0.33\"/></PulsotropeParams>");
 
-/** Makes a file `bytes` long without writing them (a sparse file). */
-void makeLargeFile (const juce::File& file, juce::int64 bytes, const juce::String& start)
-{
-    file.replaceWithText (start);
-    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) bytes), 0);
-}
-
 juce::String storedSettingsFolder()
 {
     const auto xml = juce::parseXML (getAppPrefs()->getFile());
@@ -61,6 +54,29 @@ protected:
             << desktop.messageBoxes.front().options.getMessage();
         desktop.answerMessageBox (0);
         EXPECT_TRUE (desktop.idle());
+    }
+
+    juce::File write (const juce::String& name, const juce::String& text) const
+    {
+        const auto file = folder.getFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    juce::File makePipe (const juce::String& name) const
+    {
+        const auto pipe = folder.getFile (name);
+        EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+        return pipe;
+    }
+
+    /** A file one byte over the import limit that starts with `start`, its rest a hole
+        (nothing is written). */
+    juce::File makeLargeFile (const juce::String& name, const juce::String& start) const
+    {
+        const auto file = write (name, start);
+        EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (16 * 1024 * 1024 + 1)), 0);
+        return file;
     }
 
     TempFolder folder;
@@ -208,17 +224,8 @@ TEST_F (ExchangeTest, ImportIntoAStoredSlotAsksBeforeTheFileIsRead)
 
 TEST_F (ExchangeTest, RefusedPresetFilesChangeNothing)
 {
-    const auto write = [this] (const juce::String& name, const juce::String& text)
-    {
-        const auto file = folder.getFile (name);
-        file.replaceWithText (text);
-        return file;
-    };
-
-    const auto pipe = folder.getFile ("pipe.ptrope.xml");
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
-    const auto large = folder.getFile ("large.ptrope.xml");
-    makeLargeFile (large, 16 * 1024 * 1024 + 1, presetDocument);
+    const auto pipe = makePipe ("pipe.ptrope.xml");
+    const auto large = makeLargeFile ("large.ptrope.xml", presetDocument);
 
     const juce::File refused[] = {
         folder.getFile ("missing.ptrope.xml"),
@@ -393,17 +400,8 @@ TEST_F (ExchangeTest, BankImportReplacesEverySlotAndLeavesTheSound)
 
 TEST_F (ExchangeTest, RefusedBankFilesChangeNothing)
 {
-    const auto write = [this] (const juce::String& name, const juce::String& text)
-    {
-        const auto file = folder.getFile (name);
-        file.replaceWithText (text);
-        return file;
-    };
-
-    const auto pipe = folder.getFile ("pipe.xml");
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
-    const auto large = folder.getFile ("large.xml");
-    makeLargeFile (large, 16 * 1024 * 1024 + 1, "<PresetBank>");
+    const auto pipe = makePipe ("pipe.xml");
+    const auto large = makeLargeFile ("large.xml", "<PresetBank>");
 
     const juce::File refused[] = {
         folder.getFile ("missing.xml"),

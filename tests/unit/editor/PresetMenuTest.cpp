@@ -49,6 +49,21 @@ void expectButtons (const TopPanelDialog& dialog, const std::vector<std::tuple<c
     }
 }
 
+void expectFields (const TopPanelDialog& dialog, const std::vector<TopPanelDialog::Field>& expected, const char* focusField)
+{
+    ASSERT_EQ (dialog.fields.size(), expected.size()) << dialog.title;
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (dialog.fields[i].name, expected[i].name);
+        EXPECT_EQ (dialog.fields[i].label, expected[i].label);
+        EXPECT_EQ (dialog.fields[i].text, expected[i].text);
+    }
+
+    EXPECT_EQ (dialog.focusField, focusField) << dialog.title;
+    EXPECT_EQ (dialog.icon, juce::MessageBoxIconType::QuestionIcon) << dialog.title;
+}
+
 void expectConfirmation (const juce::MessageBoxOptions& box, const juce::String& title, const juce::String& message,
                          const juce::String& okText, juce::MessageBoxIconType icon, juce::Component* associated)
 {
@@ -92,26 +107,13 @@ TEST (PresetDialogs, EveryDialogsTextsFieldsAndButtons)
     const auto saveAs = PresetDialogs::saveAs (50);
     EXPECT_EQ (saveAs.title, "Save preset as...");
     EXPECT_EQ (saveAs.message, "Pick a slot (1-127) and a name.");
-    EXPECT_EQ (saveAs.icon, juce::MessageBoxIconType::QuestionIcon);
-    ASSERT_EQ (saveAs.fields.size(), 2u);
-    EXPECT_EQ (saveAs.fields[0].name, "slot");
-    EXPECT_EQ (saveAs.fields[0].label, "Slot (1-127):");
-    EXPECT_EQ (saveAs.fields[0].text, "50");
-    EXPECT_EQ (saveAs.fields[1].name, "name");
-    EXPECT_EQ (saveAs.fields[1].label, "Name:");
-    EXPECT_EQ (saveAs.fields[1].text, "Slot 50");
-    EXPECT_EQ (saveAs.focusField, "name");
+    expectFields (saveAs, { { "slot", "Slot (1-127):", "50" }, { "name", "Name:", "Slot 50" } }, "name");
     expectButtons (saveAs, { { "Save", 1, returnKey }, { "Cancel", 0, escapeKey } });
 
     const auto rename = PresetDialogs::rename (5, "%s Pad %d");
     EXPECT_EQ (rename.title, "Rename/Edit preset");
     EXPECT_EQ (rename.message, "Rename/Edit slot 5");
-    EXPECT_EQ (rename.icon, juce::MessageBoxIconType::QuestionIcon);
-    ASSERT_EQ (rename.fields.size(), 1u);
-    EXPECT_EQ (rename.fields[0].name, "name");
-    EXPECT_EQ (rename.fields[0].label, "Name:");
-    EXPECT_EQ (rename.fields[0].text, "%s Pad %d");
-    EXPECT_EQ (rename.focusField, "name");
+    expectFields (rename, { { "name", "Name:", "%s Pad %d" } }, "name");
     expectButtons (rename, { { "OK", 1, returnKey }, { "Cancel", 0, escapeKey } });
 
     for (const auto canOverwrite : { true, false })
@@ -119,9 +121,7 @@ TEST (PresetDialogs, EveryDialogsTextsFieldsAndButtons)
         const auto guard = PresetDialogs::modifiedGuard (canOverwrite);
         EXPECT_EQ (guard.title, "Preset modified");
         EXPECT_EQ (guard.message, "This preset has been modified.");
-        EXPECT_EQ (guard.icon, juce::MessageBoxIconType::QuestionIcon);
-        EXPECT_TRUE (guard.fields.empty());
-        EXPECT_EQ (guard.focusField, "");
+        expectFields (guard, {}, "");
         expectButtons (guard, { { "Save as new preset", 1, {} }, { "Overwrite current", 2, {} }, { "Discard", 3, {} } });
         EXPECT_EQ (guard.buttons[1].enabled, canOverwrite);
     }
@@ -129,12 +129,7 @@ TEST (PresetDialogs, EveryDialogsTextsFieldsAndButtons)
     const auto destination = PresetDialogs::destinationSlot ("Paste preset into slot...", 3);
     EXPECT_EQ (destination.title, "Paste preset into slot...");
     EXPECT_EQ (destination.message, "Destination slot (1-127):");
-    EXPECT_EQ (destination.icon, juce::MessageBoxIconType::QuestionIcon);
-    ASSERT_EQ (destination.fields.size(), 1u);
-    EXPECT_EQ (destination.fields[0].name, "slot");
-    EXPECT_EQ (destination.fields[0].label, "");
-    EXPECT_EQ (destination.fields[0].text, "3");
-    EXPECT_EQ (destination.focusField, "slot");
+    expectFields (destination, { { "slot", "", "3" } }, "slot");
     expectButtons (destination, { { "OK", 1, returnKey }, { "Cancel", 0, escapeKey } });
 
     juce::Component owner;
