@@ -23,8 +23,14 @@ struct ScopedFileDescriptor
 
 std::optional<juce::String> readExternalTextFile (const juce::File& file)
 {
-    // Opened without blocking and then checked on the open descriptor, so that nothing
-    // can put a pipe in the file's place between the check and the read.
+    // Checked before it is opened (opening a device can do things of its own), opened
+    // without blocking and checked again on the open descriptor, so that nothing can put
+    // a pipe in the file's place between the check and the read.
+    struct stat named {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &named) != 0 || ! S_ISREG (named.st_mode))
+        return std::nullopt;
+
     const ScopedFileDescriptor input (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
     struct stat info {};
