@@ -1,5 +1,7 @@
 #include "processor/state/ExternalXml.h"
 
+#include "processor/state/ExternalFiles.h"
+
 #include <cstring>
 
 namespace
@@ -203,20 +205,6 @@ std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, in
 
 std::unique_ptr<juce::XmlElement> parseExternalXmlFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return nullptr;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return nullptr;
-
-    // One byte more than is taken tells a file that is too long.
-    juce::MemoryBlock bytes;
-
-    if (in.readIntoMemoryBlock (bytes, (ssize_t) maxExternalXmlBytes + 1) > maxExternalXmlBytes)
-        return nullptr;
-
-    // Read as loadFileAsString reads text: UTF-8, or UTF-16 after its byte order mark.
-    return parseExternalXml (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    const auto text = readExternalTextFile (file);
+    return text.has_value() ? parseExternalXml (*text) : nullptr;
 }

@@ -3,6 +3,8 @@
 // Parsing of XML that comes from outside the plug-in: host state, preset and bank files,
 // clipboard text.
 
+#include "processor/state/ExternalFiles.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -16,12 +18,6 @@ inline constexpr int maxExchangedXmlDepth = 64;
     nests deeper than in its own document; the wide margin keeps such states loadable. */
 inline constexpr int maxStateXmlDepth = 256;
 
-/** The most bytes of XML text taken from outside: a host state, a preset or bank file,
-    clipboard text. The real ones are far smaller (a state with the factory bank holds
-    about 170 KB, a preset some 4 KB), while JUCE's parser and the value trees made from
-    its result take some hundred times the text's size in memory: a 100 MB state of small
-    elements took over 10 GB. Larger texts are refused before they are parsed. */
-inline constexpr size_t maxExternalXmlBytes = 16 * 1024 * 1024;
 
 /** True when `text` carries a document type or entity declaration. JUCE's parser expands
     entities recursively, so a few lines of crafted entities can exhaust the host's memory;
@@ -33,8 +29,8 @@ bool hasDocumentTypeDeclaration (const juce::String& text);
     deeper than `maxDepth`. */
 std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, int maxDepth = maxExchangedXmlDepth);
 
-/** The root element of an XML file, under the same rules; null when the file does not
-    exist or is a folder. Only maxExternalXmlBytes are ever read, so a huge file, a pipe
-    or a device such as /dev/zero is refused without being read to its end. External
+/** The root element of an XML file, under the same rules; null when the file is not a
+    regular file or is larger than maxExternalXmlBytes (readExternalTextFile), which is
+    checked before anything is read: a huge file, a pipe or a device is never read. External
     entities and DTDs are never fetched. */
 std::unique_ptr<juce::XmlElement> parseExternalXmlFile (const juce::File& file);

@@ -3,14 +3,13 @@
 
 #include "processor/PulsotropeProcessor.h"
 
+#include "processor/state/ExternalFiles.h"
 #include "processor/state/ExternalXml.h"
 #include "processor/state/StateTrees.h"
 
 #include <PulsotropeResources.h>
 
 #include <functional>
-
-#include <sys/stat.h>
 
 namespace
 {
@@ -369,42 +368,12 @@ std::unique_ptr<juce::XmlElement> exchangeXmlOfSlot (const PulsotropeProcessor& 
 
     return snapshot.isValid() ? snapshot.createXml() : nullptr;
 }
-
-/** Puts `text` in place of `file` once every byte of it is on disk, through a temporary
-    file beside it. JUCE's own XML and file writers report a write that a full disk took
-    only in part as success, and then put the cut-off copy in place of the file that was
-    there. Only a regular file is replaced: JUCE would put the new file in place of an
-    empty folder, a pipe or a device. */
-bool replaceWithWholeText (const juce::File& file, const juce::String& text)
-{
-    struct stat info {};
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
-        return false;
-
-    const juce::TemporaryFile temporary (file);
-    const auto bytes = text.getNumBytesAsUTF8();
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (text.toRawUTF8(), bytes))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.getFile().getSize() == (juce::int64) bytes && temporary.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 bool PulsotropeProcessor::exportSlotToFile (int slot, const juce::File& file)
 {
     const auto xml = exchangeXmlOfSlot (*this, slot);
-    return xml != nullptr && replaceWithWholeText (file, xml->toString());
+    return xml != nullptr && replaceFileWithText (file, xml->toString());
 }
 
 juce::String PulsotropeProcessor::slotToXmlString (int slot) const

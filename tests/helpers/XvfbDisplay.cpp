@@ -58,8 +58,9 @@ void XvfbDisplay::start (int displayNumber)
         if (::getppid() != parent)
             ::_exit (1);
 
-        ::dup2 (pipeFds[1], displayFdInChild);
+        // The read end goes first: it may be the very descriptor the server writes to.
         ::close (pipeFds[0]);
+        ::dup2 (pipeFds[1], displayFdInChild);
 
         if (pipeFds[1] != displayFdInChild)
             ::close (pipeFds[1]);

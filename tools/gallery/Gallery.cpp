@@ -6,6 +6,7 @@
 //
 // Exits with 1 when a sheet could not be written.
 
+#include "tools/gallery/GalleryDisplay.h"
 #include "tools/gallery/GallerySheet.h"
 
 #include <iostream>
@@ -19,6 +20,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    const gallery::GalleryDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
 
@@ -40,6 +42,7 @@ int main (int argc, char** argv)
             gallery::makeCenterPanelSheets,
             gallery::makeCompositeControlSheets,
             gallery::makeRowSheets,
+            gallery::makeTopBarSheets,
         };
 
         for (auto* make : makers)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/editor/TopPanelDialog.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** What the top bar asks of the desktop: file choosers, the system clipboard, message
+    boxes, its own dialogs and the web browser. Each is a function object, so that a test
+    can put itself in the desktop's place; the top bar fills them with the real ones. */
+struct TopPanelDesktop
+{
+    struct FileRequest
+    {
+        enum class Kind { open, save };
+
+        Kind kind = Kind::open;
+        juce::String title;
+        /** The folder the chooser starts in, or a file in it that it proposes. */
+        juce::File start;
+    };
+
+    /** Gets the chosen file, or juce::File() when the user cancelled. */
+    using FileCallback = std::function<void (const juce::File&)>;
+
+    /** Gets the result of the button the user pressed. */
+    using MessageBoxCallback = std::function<void (int)>;
+
+    std::function<void (const FileRequest&, FileCallback)> chooseFile;
+    std::function<juce::String()> getClipboardText;
+    std::function<void (const juce::String&)> copyTextToClipboard;
+    std::function<void (const juce::MessageBoxOptions&, MessageBoxCallback)> showMessageBox;
+    std::function<void (const TopPanelDialog&, TopPanelDialog::AnswerCallback)> showDialog;
+    std::function<void (const juce::URL&)> openInBrowser;
+
+    /** The desktop's own clipboard, message boxes (juce::AlertWindow::showAsync), dialogs
+        (TopPanelDialog::show) and browser; no file chooser, which its owner keeps. */
+    static TopPanelDesktop system();
+};

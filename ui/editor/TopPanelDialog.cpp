@@ -1,0 +1,62 @@
+#include "ui/editor/TopPanelDialog.h"
+
+juce::String TopPanelDialog::Answer::field (const juce::String& name) const
+{
+    const auto found = fields.find (name);
+    return found != fields.end() ? found->second : juce::String();
+}
+
+std::unique_ptr<juce::AlertWindow> TopPanelDialog::createWindow() const
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, icon, nullptr);
+
+    for (const auto& field : fields)
+        window->addTextEditor (field.name, field.text, field.label);
+
+    for (const auto& button : buttons)
+        window->addButton (button.text, button.result, button.shortcut);
+
+    // The AlertWindow's buttons are its only text buttons.
+    for (auto* child : window->getChildren())
+        if (auto* textButton = dynamic_cast<juce::TextButton*> (child))
+            for (const auto& button : buttons)
+                if (button.text == textButton->getButtonText())
+                    textButton->setEnabled (button.enabled);
+
+    return window;
+}
+
+void TopPanelDialog::show (const TopPanelDialog& dialog, AnswerCallback onAnswer)
+{
+    auto* window = dialog.createWindow().release();
+    const juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
+
+    std::vector<juce::String> fieldNames;
+
+    for (const auto& field : dialog.fields)
+        fieldNames.push_back (field.name);
+
+    // The modal manager calls back before it deletes the window, so the fields can still be read.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, fieldNames, onAnswer] (int result)
+    {
+        Answer answer;
+        answer.result = result;
+
+        if (safeWindow != nullptr)
+            for (const auto& name : fieldNames)
+                answer.fields[name] = safeWindow->getTextEditorContents (name);
+
+        if (onAnswer)
+            onAnswer (answer);
+    }), true);
+
+    if (dialog.focusField.isNotEmpty())
+    {
+        juce::Timer::callAfterDelay (focusDelayMs, [safeWindow, name = dialog.focusField]
+        {
+            if (safeWindow != nullptr)
+                if (auto* editor = safeWindow->getTextEditor (name))
+                    editor->grabKeyboardFocus();
+        });
+    }
+}

@@ -1,0 +1,193 @@
+// The top bar's exchange of presets, banks and clipboard text with the outside.
+
+#include "ui/editor/TopPanel.h"
+
+#include "processor/PulsotropeProcessor.h"
+#include "processor/state/ExternalFiles.h"
+#include "processor/state/ExternalXml.h"
+#include "processor/state/StateTrees.h"
+
+namespace
+{
+using Kind = TopPanelDesktop::FileRequest::Kind;
+using PresetDialogs::Failure;
+
+const juce::Identifier bankType ("PresetBank");
+const juce::Identifier slotType ("Slot");
+const juce::Identifier currentSlotProperty ("currentSlot");
+
+constexpr const char* defaultBankFileName = "default_bank.xml";
+} // namespace
+
+juce::String TopPanel::defaultPresetFileName (const juce::String& slotName)
+{
+    // Path separators too, so that a name such as "m/s" proposes a file in the chosen folder.
+    return slotName.replaceCharacters (" /\\", "___") + ".ptrope.xml";
+}
+
+void TopPanel::showFailure (Failure failure)
+{
+    desktop.showMessageBox (PresetDialogs::failureMessage (failure, this), {});
+}
+
+void TopPanel::importIntoChosenSlot (const juce::String& title, Failure failure, std::function<bool (int)> importInto)
+{
+    promptDestinationSlot (title, [this, failure, importInto] (int slot)
+    {
+        // An imported slot is loaded; the panels follow through their listeners.
+        if (importInto (slot))
+            processor.loadFromSlot (slot);
+        else
+            showFailure (failure);
+    });
+}
+
+//==============================================================================
+void TopPanel::onExportClicked()
+{
+    const auto slot = processor.getCurrentSlot();
+
+    if (! processor.isSlotUsed (slot))
+        return;
+
+    chooseFileThen ({ Kind::save, "Export preset to XML", lastChooserDir.getChildFile (defaultPresetFileName (processor.getSlotName (slot))) },
+                    [this, slot] (const juce::File& file)
+                    {
+                        if (! processor.exportSlotToFile (slot, file))
+                            showFailure (Failure::exportPreset);
+                    });
+}
+
+void TopPanel::onImportClicked()
+{
+    if (processor.getCurrentSlot() == 0)
+        return;
+
+    chooseFileThen ({ Kind::open, "Import preset XML", lastChooserDir }, [this] (const juce::File& file)
+    {
+        // The file is read only once the destination is settled.
+        importIntoChosenSlot ("Import preset into slot...", Failure::importPreset,
+                              [this, file] (int slot) { return processor.importSlotFromFile (slot, file); });
+    });
+}
+
+void TopPanel::copyCurrentSlot()
+{
+    const auto slot = processor.getCurrentSlot();
+
+    if (! processor.isSlotUsed (slot))
+        return;
+
+    const auto text = processor.slotToXmlString (slot);
+
+    if (text.isNotEmpty())
+        desktop.copyTextToClipboard (text);
+}
+
+void TopPanel::onPasteClicked()
+{
+    const auto text = desktop.getClipboardText();
+
+    if (text.isEmpty())
+        return;
+
+    if (! text.contains ("<Slot"))
+    {
+        showFailure (Failure::clipboardHoldsNoPreset);
+        return;
+    }
+
+    // Refused before anything is asked or parsed.
+    if (text.getNumBytesAsUTF8() > maxExternalXmlBytes)
+    {
+        showFailure (Failure::pasteRefused);
+        return;
+    }
+
+    importIntoChosenSlot ("Paste preset into slot...", Failure::pasteRefused,
+                          [this, text] (int slot) { return processor.importSlotFromXmlString (slot, text); });
+}
+
+//==============================================================================
+void TopPanel::onImportBankClicked()
+{
+    chooseFileThen ({ Kind::open, "Import preset bank (replaces all slots)", lastChooserDir.getChildFile (defaultBankFileName) },
+                    [this] (const juce::File& file)
+                    {
+                        int usedSlots = 0;
+
+                        for (int slot = 1; slot <= PulsotropeProcessor::LAST_SLOT; ++slot)
+                            if (processor.findSlotChild (slot).isValid())
+                                ++usedSlots;
+
+                        desktop.showMessageBox (PresetDialogs::bankReplaceConfirmation (usedSlots, this),
+                                                whileAlive ([this, file] (int result)
+                                                {
+                                                    if (result == 1)
+                                                        replaceBankFromFile (file);
+                                                }));
+                    });
+}
+
+void TopPanel::replaceBankFromFile (const juce::File& file)
+{
+    const auto xml = parseExternalXmlFile (file);
+    const auto bank = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+
+    if (! bank.isValid() || ! bank.hasType (bankType))
+    {
+        showFailure (Failure::importBank);
+        return;
+    }
+
+    // The file's slots as they are, in file order, less "bypass", which only the host
+    // controls (a host restore takes a bank in the same way). The sound does not change.
+    {
+        const juce::ScopedLock lock (processor.presetBankLock);
+        processor.presetBank.removeAllChildren (nullptr);
+
+        for (const auto& child : bank)
+        {
+            if (! child.hasType (slotType))
+                continue;
+
+            auto slot = child.createCopy();
+
+            if (slot.getNumChildren() > 0)
+                stripParamsFromState (slot.getChild (0), { PulsotropeProcessor::PID_BYPASS });
+
+            processor.presetBank.appendChild (slot, nullptr);
+        }
+
+        processor.presetBank.setProperty (currentSlotProperty, 0, nullptr);
+    }
+
+    processor.sendChangeMessage();
+}
+
+void TopPanel::onExportBankClicked()
+{
+    chooseFileThen ({ Kind::save, "Export preset bank to XML", lastChooserDir.getChildFile (defaultBankFileName) },
+                    [this] (const juce::File& file) { exportBankToFile (file); });
+}
+
+void TopPanel::exportBankToFile (const juce::File& file)
+{
+    // Slots 1 to 127 in order, the first element of each number only.
+    juce::ValueTree bank (bankType);
+
+    {
+        const juce::ScopedLock lock (processor.presetBankLock);
+
+        for (int slot = 1; slot <= PulsotropeProcessor::LAST_SLOT; ++slot)
+            if (const auto stored = processor.findSlotChild (slot); stored.isValid())
+                bank.appendChild (stored.createCopy(), nullptr);
+    }
+
+    const auto xml = bank.createXml();
+    juce::XmlElement::TextFormat format;
+    format.customEncoding = "UTF-8";
+
+    if (xml == nullptr || ! replaceFileWithText (file, xml->toString (format)))
+        showFailure (Failure::exportBank);
+}
