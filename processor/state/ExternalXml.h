@@ -18,7 +18,6 @@ inline constexpr int maxExchangedXmlDepth = 64;
     nests deeper than in its own document; the wide margin keeps such states loadable. */
 inline constexpr int maxStateXmlDepth = 256;
 
-
 /** True when `text` carries a document type or entity declaration. JUCE's parser expands
     entities recursively, so a few lines of crafted entities can exhaust the host's memory;
     nothing this plug-in writes uses them. */
