@@ -7,12 +7,13 @@
 
 namespace
 {
-// Loading and resetting keep these, so changing them does not modify a preset.
-void stripPreservedGains (juce::ValueTree state)
+// Loading and resetting keep these, and no preset stores bypass, so changing them does
+// not modify a preset.
+void stripPreservedValues (juce::ValueTree state)
 {
     using P = PulsotropeProcessor;
     stripParamsFromState (state, { P::PID_IN_GAIN_A, P::PID_IN_GAIN_B, P::PID_DRY_GAIN_A,
-                                   P::PID_DRY_GAIN_B, P::PID_WET_GAIN_A, P::PID_WET_GAIN_B });
+                                   P::PID_DRY_GAIN_B, P::PID_WET_GAIN_A, P::PID_WET_GAIN_B, P::PID_BYPASS });
 }
 } // namespace
 
@@ -53,7 +54,7 @@ void PulsotropeProcessor::stepThroughHistory (std::deque<UndoEntry>& from, std::
 void PulsotropeProcessor::captureCleanSnapshot()
 {
     auto snapshot = apvts.copyState();
-    stripPreservedGains (snapshot);
+    stripPreservedValues (snapshot);
 
     const juce::ScopedLock lock (presetBankLock);
     cleanSnapshot = snapshot;
@@ -72,6 +73,6 @@ bool PulsotropeProcessor::isPresetModified()
         return false;
 
     auto current = apvts.copyState();
-    stripPreservedGains (current);
+    stripPreservedValues (current);
     return ! current.isEquivalentTo (clean);
 }

@@ -129,13 +129,16 @@ TEST (UndoHistory, ChangeMessagesAndSuppression)
     EXPECT_EQ (processor.redoStack.size(), 1u);
 }
 
-TEST (UndoHistory, ModifiedIgnoresTheSixGainsOnly)
+// Loads and resets keep the six gains and bypass, and no preset stores bypass.
+TEST (UndoHistory, ModifiedIgnoresTheSixGainsAndBypassOnly)
 {
     PulsotropeProcessor processor;
     ASSERT_FALSE (processor.isPresetModified());
 
     for (const auto* gain : { "inGainA", "inGainB", "dryGainA", "dryGainB", "wetGainA", "wetGainB" })
         setPlain (processor, gain, 0.05f);
+
+    setPlain (processor, "bypass", 1.0f);
 
     EXPECT_FALSE (processor.isPresetModified());
 

@@ -87,7 +87,7 @@ Sheet makeTopBarSheet()
                    p.loadFromSlot (50);
                    setPlain (p, "bypass", 1.0f);
                }),
-               "empty slot 50, bypassed (power unlit; bypass counts as a change), redo lit");
+               "empty slot 50, bypassed (power unlit), redo lit");
     sheet.add (std::make_unique<TopBarCell> (834, 32, [] (PulsotropeProcessor& p) { p.loadFromSlot (42); }),
                "at the smallest editor size (834 x 32)");
     return sheet;
