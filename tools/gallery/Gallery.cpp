@@ -35,7 +35,7 @@ int main (int argc, char** argv)
     {
         PulsotropeProcessor processor;
         using Maker = gallery::Sheets (*) (PulsotropeProcessor&, const PulsotLookAndFeel&);
-        const Maker makers[] = { gallery::makeBasicControlSheets };
+        const Maker makers[] = { gallery::makeBasicControlSheets, gallery::makeOutFilterSheets };
 
         for (auto* make : makers)
             for (const auto& sheet : make (processor, *lookAndFeel))

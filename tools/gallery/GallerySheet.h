@@ -109,4 +109,7 @@ using Sheets = std::vector<Sheet>;
 
 /** The sheets of the basic controls: sliders, buttons, curve circles, meters, tooltips, fonts. */
 Sheets makeBasicControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The sheet of the output filter row. */
+Sheets makeOutFilterSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery
