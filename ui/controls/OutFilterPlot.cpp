@@ -22,6 +22,7 @@ constexpr float otherThickness = 1.5f;
 constexpr float shownThickness = 3.0f;
 constexpr float axisFontHeight = 9.57f;
 constexpr float channelLabelFontHeight = 17.4f;
+constexpr int labelShadowRadius = 6;
 
 // The pivot icon's 190-unit disc (radius 95 around (100, 100) in a 200-unit box) drawn
 // 28 pixels wide, centred on the plot's top edge.
@@ -215,11 +216,19 @@ void OutFilterPlot::paintBellGlow (juce::Graphics& g, const OutFilterGeometry& g
     if (right <= left)
         return;
 
-    juce::ColourGradient gradient (glowColour.withAlpha (0.0f), xb - spread, geometry.centreLine,
-                                   glowColour.withAlpha (0.0f), xb + spread, geometry.centreLine, false);
-    gradient.addColour (0.5, glowColour.withAlpha (0.55f));
-    g.setGradientFill (gradient);
-    g.fillRect (left, (float) OutFilterGeometry::top, right - left, (float) geometry.ph);
+    // A horizontal gradient from nothing at xb - spread to alpha 0.55 at the bell and back,
+    // drawn a pixel column at a time: every column is one colour, and solid fills cost
+    // far less than the renderer's gradient fill over the full height.
+    for (auto x = (int) std::floor (left); (float) x < right; ++x)
+    {
+        const auto distance = std::abs ((float) x + 0.5f - xb) / spread;
+
+        if (distance < 1.0f)
+        {
+            g.setColour (glowColour.withAlpha (0.55f * (1.0f - distance)));
+            g.fillRect (x, OutFilterGeometry::top, 1, geometry.ph);
+        }
+    }
 }
 
 void OutFilterPlot::paintAxisLabels (juce::Graphics& g, const OutFilterGeometry& geometry)
@@ -253,23 +262,47 @@ void OutFilterPlot::paintAxisLabels (juce::Graphics& g, const OutFilterGeometry&
 
 void OutFilterPlot::paintChannelLabels (juce::Graphics& g, const OutFilterGeometry& geometry, int shownChannel)
 {
-    const auto font = getAveriaFont (channelLabelFontHeight);
-    const auto x = (float) ((int) ((float) geometry.width / 626.0f * 135.0f) + 10);
-    const auto ph = (float) geometry.ph;
-    const float baselines[2] { 14.0f + 0.25f * ph + 6.09f, 14.0f + 0.75f * ph + 6.09f };
-    const char* const texts[2] { "Ch A", "Ch B" };
+    auto& labels = channelLabels;
+
+    if (labels.width != geometry.width || labels.height != geometry.height || labels.shownChannel != shownChannel)
+    {
+        const auto font = getAveriaFont (channelLabelFontHeight);
+        const auto x = (float) ((int) ((float) geometry.width / 626.0f * 135.0f) + 10);
+        const auto ph = (float) geometry.ph;
+        const float baselines[2] { 14.0f + 0.25f * ph + 6.09f, 14.0f + 0.75f * ph + 6.09f };
+        const char* const texts[2] { "Ch A", "Ch B" };
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (font, texts[channel], x, baselines[channel]);
+            labels.paths[channel].clear();
+            glyphs.createPath (labels.paths[channel]);
+        }
+
+        // The shown label's glow: the blurred shape, kept as a mask.
+        const auto& shown = labels.paths[shownChannel];
+        labels.shadowArea = shown.getBounds().getSmallestIntegerContainer().expanded (labelShadowRadius + 1);
+        labels.shadow = juce::Image (juce::Image::SingleChannel, juce::jmax (1, labels.shadowArea.getWidth()),
+                                     juce::jmax (1, labels.shadowArea.getHeight()), true);
+        {
+            juce::Graphics mask (labels.shadow);
+            mask.setOrigin (-labels.shadowArea.getPosition());
+            juce::DropShadow (juce::Colours::white, labelShadowRadius, {}).drawForPath (mask, shown);
+        }
+
+        labels.width = geometry.width;
+        labels.height = geometry.height;
+        labels.shownChannel = shownChannel;
+    }
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (font, texts[channel], x, baselines[channel]);
-        juce::Path path;
-        glyphs.createPath (path);
-
         if (channel == shownChannel)
         {
             const auto colour = channelLabelColours[channel];
-            juce::DropShadow (colour.withAlpha (0.85f), 6, {}).drawForPath (g, path);
+            g.setColour (colour.withAlpha (0.85f));
+            g.drawImageAt (labels.shadow, labels.shadowArea.getX(), labels.shadowArea.getY(), true);
             g.setColour (colour);
         }
         else
@@ -277,6 +310,6 @@ void OutFilterPlot::paintChannelLabels (juce::Graphics& g, const OutFilterGeomet
             g.setColour (paleColour.withAlpha (0.55f));
         }
 
-        g.fillPath (path);
+        g.fillPath (labels.paths[channel]);
     }
 }

@@ -9,9 +9,9 @@
     other channel's fainter curve and handles, the bell's glow, the axis labels and, while
     the channels are unlinked, the "Ch A" and "Ch B" labels.
 
-    The curves are the expensive part, so each channel's stroked curve is kept until its
-    settings, the plot's size or its line thickness change; painting again without a change
-    computes nothing.
+    Each channel's stroked curve is kept until its settings, the plot's size or its line
+    thickness change, and the channel labels with their glow until the size or the shown
+    channel change: painting again without a change computes no curve.
 */
 class OutFilterPlot
 {
@@ -51,9 +51,19 @@ private:
     void paintShownChannel (juce::Graphics&, const OutFilterGeometry&, const Scene&);
     static void paintBellGlow (juce::Graphics&, const OutFilterGeometry&, const OutFilterSettings&);
     static void paintAxisLabels (juce::Graphics&, const OutFilterGeometry&);
-    static void paintChannelLabels (juce::Graphics&, const OutFilterGeometry&, int shownChannel);
+    void paintChannelLabels (juce::Graphics&, const OutFilterGeometry&, int shownChannel);
     static void paintBellBrackets (juce::Graphics&, const OutFilterGeometry&, const OutFilterSettings&, bool active);
 
+    /** The "Ch A" and "Ch B" glyphs and the shown one's glow, for one size. */
+    struct ChannelLabels
+    {
+        int width = -1, height = -1, shownChannel = -1;
+        juce::Path paths[2];
+        juce::Image shadow;
+        juce::Rectangle<int> shadowArea;
+    };
+
     CachedCurve curves[2];
+    ChannelLabels channelLabels;
     int curveComputations = 0;
 };

@@ -181,6 +181,7 @@ void OutFilterRow::buildProxies()
             proxy.setColour (id, juce::Colours::transparentBlack);
 
         proxy.setInterceptsMouseClicks (false, false);
+        proxy.setAlpha (0.0f);
         proxy.onValueChange = [this, k] { mirrorProxy (k); };
     }
 }
@@ -191,6 +192,9 @@ void OutFilterRow::buildChannelButtons()
     {
         button->setClickingTogglesState (true);
         makeInvisible (*button);
+        // JUCE 7 still draws a faint highlight over a transparent text button under the
+        // mouse; fully transparent, the buttons are the invisible click areas they should be.
+        button->setAlpha (0.0f);
         button->passThroughTest = [this, button] (juce::Point<int> p) { return passesThroughChannelButton (*button, p); };
         button->setRadioGroupId (channelRadioGroup);
     }
