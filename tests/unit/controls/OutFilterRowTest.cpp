@@ -386,9 +386,12 @@ TEST (OutFilterRow, RouteAndModeButtonsWriteTheirChannelAndBWhileLinked)
     EXPECT_FLOAT_EQ (fixture.raw ("outFiltEqModeXA"), 1.0f);
     EXPECT_EQ (f.row->modeButtonB.getButtonText(), "P");
 
-    // Host changes reach the toggles.
-    fixture.setRaw ("outFiltRouteB", 1.0f);
-    runMessageLoop();
+    // Host changes reach the toggles, also from the audio thread.
+    std::thread automation ([&] { setPlain (fixture.processor, "outFiltRouteB", 1.0f); });
+    automation.join();
+    const auto giveUp = juce::Time::getMillisecondCounter() + 5000;
+    while (! f.row->routeButtonB.getToggleState() && juce::Time::getMillisecondCounter() < giveUp)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_TRUE (f.row->routeButtonB.getToggleState());
 }
 
@@ -516,4 +519,42 @@ TEST (OutFilterRow, RouteButtonsShowTheirIconOnly)
     const auto on = paintToImage (button);
     EXPECT_TRUE (closeTo (on.getPixelAt (button.getWidth() / 2 - 6, button.getHeight() / 2 - 6),
                           juce::Colour (0xff1a1510), 20)) << "the dark square of the on icon";
+}
+
+TEST (OutFilterRow, ParametersTheTreeLacksAreSkipped)
+{
+    ScopedPulsotLookAndFeel lookAndFeel;
+    ProcessorFixture fixture;
+    const auto before = allValues (fixture.processor);
+
+    // Channel B's high-pass, A's bell gain and B's route are missing.
+    OutFilterRow row ("Out EQ", fixture.tree, "outFiltHpA", "noSuchHpB", "outFiltHpQA", "outFiltHpQB",
+                      "outFiltMidFreqA", "outFiltMidFreqB", "noSuchGainA", "outFiltMidGainB", "outFiltMidQA",
+                      "outFiltMidQB", "outFiltLpA", "outFiltLpB", "outFiltLpQA", "outFiltLpQB", "outFiltRouteA",
+                      "noSuchRouteB", "outFiltDeltaA", "outFiltDeltaB", "outFiltBassTiltFreqA", "outFiltBassTiltFreqB",
+                      "outFiltBassTiltGainA", "outFiltBassTiltGainB", "outFiltTrebTiltFreqA", "outFiltTrebTiltFreqB",
+                      "outFiltTrebTiltGainA", "outFiltTrebTiltGainB", "outFiltEqModeXA", "outFiltEqModeXB");
+    row.setSize (rowWidth, rowHeight);
+    EXPECT_TRUE (row.linked) << "the settings both channels have agree";
+    EXPECT_EQ (allValues (fixture.processor), before);
+
+    paintToImage (row);
+    row.setLinked (false);
+    row.setLinked (true);
+    row.copyChannelParams (0, 1);
+    row.resetChannelDefaults (0);
+    row.resetSingleParam (OutFilterRow::G, 0);
+    row.routeButtonA.triggerClick();
+    runMessageLoop();
+
+    // A bell drag moves what exists: the frequency, not the missing gain.
+    const OutFilterGeometry g (rowWidth, rowHeight);
+    const auto bell = g.bellPixel (632.456f, 0.0f);
+    row.mouseDown (mouseEventAt (row, bell.toFloat()));
+    row.mouseDrag (mouseEventAt (row, (bell + juce::Point<int> (30, -30)).toFloat()));
+    row.mouseUp (mouseEventAt (row, (bell + juce::Point<int> (30, -30)).toFloat()));
+    EXPECT_GT (fixture.raw ("outFiltMidFreqA"), 700.0f);
+    EXPECT_FLOAT_EQ (fixture.raw ("outFiltMidFreqB"), fixture.raw ("outFiltMidFreqA"));
+    EXPECT_FLOAT_EQ (fixture.raw ("outFiltRouteA"), 1.0f);
+    EXPECT_FLOAT_EQ (fixture.raw ("outFiltRouteB"), 0.0f);
 }
