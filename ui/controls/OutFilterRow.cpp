@@ -246,14 +246,7 @@ void OutFilterRow::buildRouteButtons()
         button->setTooltip (routeTooltip);
     }
 
-    routeButtonA.onClick = [this]
-    {
-        const auto value = routeButtonA.getToggleState() ? 1.0f : 0.0f;
-        writePlain (routeIndex, value);
-
-        if (linked)
-            writePlain (routeIndex + 1, value);
-    };
+    routeButtonA.onClick = [this] { writeSwitchOfA (routeIndex, routeButtonA.getToggleState() ? 1.0f : 0.0f); };
 
     routeButtonB.onClick = [this] { writePlain (routeIndex + 1, routeButtonB.getToggleState() ? 1.0f : 0.0f); };
 }
@@ -275,22 +268,8 @@ void OutFilterRow::buildDeltaButtons()
     // 0 goes to 1, then 1 and 2 alternate.
     const auto nextDelta = [this] (int channel) { return (int) raw (deltaIndex + channel) == 1 ? 2.0f : 1.0f; };
 
-    deltaButtonA.onClick = [this, nextDelta]
-    {
-        const auto n = nextDelta (0);
-        writePlain (deltaIndex, n);
-
-        if (linked)
-            writePlain (deltaIndex + 1, n);
-    };
-
-    deltaButtonA.onDoubleClick = [this]
-    {
-        writePlain (deltaIndex, 0.0f);
-
-        if (linked)
-            writePlain (deltaIndex + 1, 0.0f);
-    };
+    deltaButtonA.onClick = [this, nextDelta] { writeSwitchOfA (deltaIndex, nextDelta (0)); };
+    deltaButtonA.onDoubleClick = [this] { writeSwitchOfA (deltaIndex, 0.0f); };
 
     deltaButtonB.onClick = [this, nextDelta] { writePlain (deltaIndex + 1, nextDelta (1)); };
     deltaButtonB.onDoubleClick = [this] { writePlain (deltaIndex + 1, 0.0f); };
@@ -308,14 +287,7 @@ void OutFilterRow::buildModeButtons()
                           juce::Colour (look.textOff), juce::Colour (look.textOn));
     }
 
-    modeButtonA.onClick = [this]
-    {
-        const auto value = modeButtonA.getToggleState() ? 1.0f : 0.0f;
-        writePlain (eqModeIndex, value);
-
-        if (linked)
-            writePlain (eqModeIndex + 1, value);
-    };
+    modeButtonA.onClick = [this] { writeSwitchOfA (eqModeIndex, modeButtonA.getToggleState() ? 1.0f : 0.0f); };
 
     modeButtonB.onClick = [this] { writePlain (eqModeIndex + 1, modeButtonB.getToggleState() ? 1.0f : 0.0f); };
 }
@@ -371,6 +343,14 @@ void OutFilterRow::writeDefault (int index)
 {
     if (auto* parameter = parameterAt (index))
         writeNormalised (index, parameter->getDefaultValue());
+}
+
+void OutFilterRow::writeSwitchOfA (int index, float value)
+{
+    writePlain (index, value);
+
+    if (linked)
+        writePlain (index + 1, value);
 }
 
 void OutFilterRow::copyNormalised (int fromIndex, int toIndex)

@@ -148,6 +148,8 @@ private:
     void writePlain (int index, float value);
     void writeDefault (int index);
     void copyNormalised (int fromIndex, int toIndex);
+    /** Channel A's route, delta or mode, and B's too while linked. */
+    void writeSwitchOfA (int index, float value);
 
     OutFilterGeometry geometry() const noexcept { return { getWidth(), getHeight() }; }
     bool isInPlotColumns (juce::Point<int>) const noexcept;

@@ -26,38 +26,17 @@ juce::String onB (const juce::String& idA)
     return idA.dropLastCharacters (1) + "B";
 }
 
-/** Counts every value change and gesture of every parameter. */
-struct WriteCounter : juce::AudioProcessorParameter::Listener
+/** Counts every value change and gesture of every parameter and records the plain
+    values each parameter takes. */
+struct ParameterSpy : juce::AudioProcessorParameter::Listener
 {
-    explicit WriteCounter (PulsotropeProcessor& p) : processor (p)
+    explicit ParameterSpy (PulsotropeProcessor& p) : processor (p)
     {
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
     }
 
-    ~WriteCounter() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-
-    void parameterValueChanged (int, float) override { ++writes; }
-    void parameterGestureChanged (int, bool) override { ++gestures; }
-
-    PulsotropeProcessor& processor;
-    int writes = 0, gestures = 0;
-};
-
-/** Records every plain value each parameter takes. */
-struct ValueRecorder : juce::AudioProcessorParameter::Listener
-{
-    explicit ValueRecorder (PulsotropeProcessor& p) : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-
-    ~ValueRecorder() override
+    ~ParameterSpy() override
     {
         for (auto* parameter : processor.getParameters())
             parameter->removeListener (this);
@@ -65,13 +44,15 @@ struct ValueRecorder : juce::AudioProcessorParameter::Listener
 
     void parameterValueChanged (int index, float normalised) override
     {
+        ++writes;
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
         values[parameter->paramID].push_back (parameter->convertFrom0to1 (normalised));
     }
 
-    void parameterGestureChanged (int, bool) override {}
+    void parameterGestureChanged (int, bool) override { ++gestures; }
 
     PulsotropeProcessor& processor;
+    int writes = 0, gestures = 0;
     std::map<juce::String, std::vector<float>> values;
 };
 
@@ -148,7 +129,7 @@ TEST (OutFilterRow, BuildingTheRowWritesNothing)
             makeChannelsDiffer (fixture);
 
         const auto before = allValues (fixture.processor);
-        WriteCounter counter (fixture.processor);
+        ParameterSpy counter (fixture.processor);
 
         {
             auto row = makeOutFilterRow ("Out EQ", fixture.tree);
@@ -177,7 +158,7 @@ TEST (OutFilterRow, LinkingCopiesAsWholeFilterToBAndUnlinkingGivesBItsControlsBa
     auto& fixture = f.fixture;
     const auto bBefore = filterValues (fixture);
     const auto undoSteps = fixture.processor.undoStack.size();
-    WriteCounter counter (fixture.processor);
+    ParameterSpy counter (fixture.processor);
     ASSERT_FALSE (f.row->linked);
 
     f.row->setLinked (true);
@@ -211,7 +192,7 @@ TEST (OutFilterRow, ShowingTheLinkWritesNothing)
 {
     RowFixture f (makeChannelsDiffer);
     const auto before = allValues (f.fixture.processor);
-    WriteCounter counter (f.fixture.processor);
+    ParameterSpy counter (f.fixture.processor);
 
     f.row->chanButtonB.onClick();
     f.row->showLinked (true);
@@ -277,7 +258,7 @@ TEST (OutFilterRow, ReplacingTheWholeStateCopiesNothingAndShowsWhatTheStateHolds
 
     // A slot whose filters differ loads exactly as stored, and the row shows them unlinked;
     // on the way channel B never takes a value of A's.
-    ValueRecorder recorder (processor);
+    ParameterSpy recorder (processor);
     processor.loadFromSlot (7);
     EXPECT_EQ (filterValues (f.fixture), differing);
 
