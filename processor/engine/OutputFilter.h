@@ -96,6 +96,19 @@ public:
     bool isModeX() const noexcept               { return eqModeX; }
     int getChainOrder() const noexcept          { return chainOrder; }
 
+    /** The coefficients every section currently runs with (the editor's plot is checked
+        against them). */
+    struct SectionCoefficients
+    {
+        BiquadSection::Coefficients highPass, bell, lowPass, bassTilt, trebleTilt, dcBlock;
+    };
+
+    SectionCoefficients getSectionCoefficients() const noexcept
+    {
+        return { hp.getCoefficients(), bell.getCoefficients(), lp.getCoefficients(),
+                 bassTilt.getCoefficients(), trebleTilt.getCoefficients(), dcBlock.getCoefficients() };
+    }
+
 private:
     void computeHighPass() noexcept;
     void computeBell() noexcept;

@@ -43,6 +43,7 @@ int main (int argc, char** argv)
             gallery::makeCompositeControlSheets,
             gallery::makeRowSheets,
             gallery::makeTopBarSheets,
+            gallery::makeOutFilterSheets,
         };
 
         for (auto* make : makers)

@@ -112,11 +112,16 @@ Sheets makeBasicControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
 /** The sheets of the centre panel (SANE, FAFO, busy, minimum size) and the maker logos. */
 Sheets makeCenterPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
 /** The cascade display, the range row, the fraction and slew/throw grids and the onset source row. */
 Sheets makeCompositeControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
 /** The stereo slider row in its main states. */
 Sheets makeRowSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
 /** The sheets of the top bar, its buttons, dialogs and message boxes, and the preferences. */
 Sheets makeTopBarSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The sheet of the output filter row. */
+Sheets makeOutFilterSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery
