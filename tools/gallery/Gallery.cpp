@@ -40,6 +40,7 @@ int main (int argc, char** argv)
             gallery::makeCenterPanelSheets,
             gallery::makeCompositeControlSheets,
             gallery::makeRowSheets,
+            gallery::makeLeftPanelSheets,
         };
 
         for (auto* make : makers)

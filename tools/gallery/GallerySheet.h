@@ -118,4 +118,7 @@ Sheets makeCompositeControlSheets (PulsotropeProcessor&, const PulsotLookAndFeel
 
 /** The stereo slider row in its main states. */
 Sheets makeRowSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The onset-side panel in SANE and FAFO mode at the editor's default size. */
+Sheets makeLeftPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery
