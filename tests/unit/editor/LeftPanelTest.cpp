@@ -128,51 +128,33 @@ bool pairAgrees (PulsotropeProcessor& processor, const LinkedPair& pair)
     return true;
 }
 
-/** Whether the panel shows the pair linked, and whether channel B's controls are shown. */
-bool shownLinked (const LeftPanel& panel, const LinkedPair& pair)
+/** How the panel shows a pair: its link state, whether channel B's controls are shown,
+    and its link toggle. */
+struct PairControls
+{
+    bool linked, bShown;
+    juce::Button& linkButton;
+};
+
+PairControls controlsOf (LeftPanel& panel, const LinkedPair& pair)
 {
     const juce::String link (pair.link != nullptr ? pair.link : "");
+    const auto ofRow = [] (auto& row) { return PairControls { row.linked, row.sliderB.isVisible(), row.linkButton }; };
 
     if (link == P::PID_SC_GAIN_LINK)
-        return panel.scInRow.linked;
+        return ofRow (panel.scInRow);
     if (link == P::PID_SC_FILTER_LINK)
-        return panel.scFilterRow.linked;
+        return ofRow (panel.scFilterRow);
     if (link == P::PID_SENSITIVITY_LINK)
-        return panel.sensitivityRow.linked;
+        return ofRow (panel.sensitivityRow);
     if (link == P::PID_FRAC_LINK)
-        return panel.fracLinked;
-    return panel.minDelRow.linked;
+        return { panel.fracLinked, panel.numGridB.isVisible() && panel.denGridB.isVisible(), panel.fracLinkButton };
+    return ofRow (panel.minDelRow);
 }
 
-bool bShown (const LeftPanel& panel, const LinkedPair& pair)
-{
-    const juce::String link (pair.link != nullptr ? pair.link : "");
-
-    if (link == P::PID_SC_GAIN_LINK)
-        return panel.scInRow.sliderB.isVisible();
-    if (link == P::PID_SC_FILTER_LINK)
-        return panel.scFilterRow.sliderB.isVisible();
-    if (link == P::PID_SENSITIVITY_LINK)
-        return panel.sensitivityRow.sliderB.isVisible();
-    if (link == P::PID_FRAC_LINK)
-        return panel.numGridB.isVisible() && panel.denGridB.isVisible();
-    return panel.minDelRow.sliderB.isVisible();
-}
-
-juce::Button& linkButtonOf (LeftPanel& panel, const LinkedPair& pair)
-{
-    const juce::String link (pair.link != nullptr ? pair.link : "");
-
-    if (link == P::PID_SC_GAIN_LINK)
-        return panel.scInRow.linkButton;
-    if (link == P::PID_SC_FILTER_LINK)
-        return panel.scFilterRow.linkButton;
-    if (link == P::PID_SENSITIVITY_LINK)
-        return panel.sensitivityRow.linkButton;
-    if (link == P::PID_FRAC_LINK)
-        return panel.fracLinkButton;
-    return panel.minDelRow.linkButton;
-}
+bool shownLinked (LeftPanel& panel, const LinkedPair& pair) { return controlsOf (panel, pair).linked; }
+bool bShown (LeftPanel& panel, const LinkedPair& pair)      { return controlsOf (panel, pair).bShown; }
+juce::Button& linkButtonOf (LeftPanel& panel, const LinkedPair& pair) { return controlsOf (panel, pair).linkButton; }
 
 /** Every value as expected; a value copied from its other channel may differ by what
     the copy's trip through the normalised value leaves. */
