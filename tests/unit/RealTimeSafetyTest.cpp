@@ -18,6 +18,7 @@
 #include "ui/controls/SafeParameterAttachments.h"
 #include "ui/controls/StereoSliderRow.h"
 #include "ui/controls/TextButtons.h"
+#include "ui/editor/LeftPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -295,4 +296,20 @@ TEST (RealTimeSafety, AutomationTouchesNoHeapOnTheAutomatingThreadWithEveryContr
     EXPECT_GT (heapOperationsWhileAutomating (processor), 0);
     processor.apvts.removeParameterListener ("feedbackA", &posting);
     runMessageLoopFor (50);
+}
+
+TEST (RealTimeSafety, AutomationTouchesNoHeapOnTheAutomatingThreadWithTheOnsetSidePanelAlive)
+{
+    PulsotropeProcessor processor;
+    LeftPanel panel (processor);
+    panel.setSize (558, 727);
+    EXPECT_EQ (heapOperationsWhileAutomating (processor), 0);
+
+    // On the message thread the panel's links follow what the host left.
+    runMessageLoopFor (150);
+    const auto stored = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load() > 0.5f; };
+    EXPECT_EQ (panel.fracLinked, stored ("fracLink"));
+    EXPECT_EQ (panel.scInRow.linked, stored ("scGainLink"));
+    EXPECT_EQ (panel.scFilterRow.linked, stored ("scFilterLink"));
+    EXPECT_EQ (panel.sensitivityRow.linked, stored ("sensitivityLink"));
 }

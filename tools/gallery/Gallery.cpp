@@ -44,6 +44,7 @@ int main (int argc, char** argv)
             gallery::makeRowSheets,
             gallery::makeTopBarSheets,
             gallery::makeOutFilterSheets,
+            gallery::makeLeftPanelSheets,
         };
 
         for (auto* make : makers)

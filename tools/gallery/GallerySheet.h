@@ -124,4 +124,7 @@ Sheets makeTopBarSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
 /** The sheet of the output filter row. */
 Sheets makeOutFilterSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The onset-side panel in SANE and FAFO mode at the editor's default size. */
+Sheets makeLeftPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery
