@@ -259,16 +259,17 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
         const auto* sideRight = scRight + start;
 
         // Gained inputs and the sidechain band, computed whatever the source. A NaN or an
-        // infinity from the host would stay in the rings and the detectors for good, so
-        // it counts as silence.
+        // infinity from the host would stay in the rings, the sections and the detectors
+        // for good (and the sidechain monitor would play it), so it counts as silence.
         for (int i = 0; i < n; ++i)
         {
             s.inA[(size_t) i] = finiteOrZero (a.inGain * inLeft[i]);
             s.inB[(size_t) i] = finiteOrZero (b.inGain * inRight[i]);
+            s.scA[(size_t) i] = finiteOrZero (a.scGain * sideLeft[i]);
+            s.scB[(size_t) i] = finiteOrZero (b.scGain * sideRight[i]);
         }
 
-        SidechainFilter::processPair (scFilterA, scFilterB, sideLeft, sideRight, a.scGain, b.scGain,
-                                      s.scA.data(), s.scB.data(), n);
+        SidechainFilter::processPair (scFilterA, scFilterB, s.scA.data(), s.scB.data(), s.scA.data(), s.scB.data(), n);
 
         if (settings.msMode)
         {

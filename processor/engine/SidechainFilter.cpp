@@ -82,15 +82,14 @@ struct SectionPair
 } // namespace
 
 void SidechainFilter::processPair (SidechainFilter& a, SidechainFilter& b, const float* inA, const float* inB,
-                                   float gainA, float gainB, float* outA, float* outB, int numSamples) noexcept
+                                   float* outA, float* outB, int numSamples) noexcept
 {
     SectionPair highPass (a.highPass, b.highPass);
     SectionPair lowPass (a.lowPass, b.lowPass);
-    const auto gains = _mm_set_ps (0.0f, 0.0f, gainB, gainA);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = _mm_mul_ps (_mm_set_ps (0.0f, 0.0f, inB[i], inA[i]), gains);
+        const auto x = _mm_set_ps (0.0f, 0.0f, inB[i], inA[i]);
         const auto high = highPass.process (_mm_cvtps_pd (x));
         const auto y = lowPass.process (_mm_cvtps_pd (high));
         outA[i] = _mm_cvtss_f32 (y);

@@ -29,11 +29,11 @@ public:
         return lowPass.processSample (highPass.processSample (x));
     }
 
-    /** Filters a stretch of both channels' sidechain signals, each scaled by its gain
-        first, in the two lanes of SSE2 registers: each channel gets exactly what
-        processSample would give it, at a fraction of the cost. */
+    /** Filters a stretch of both channels' sidechain signals in the two lanes of SSE2
+        registers (in place too): each channel gets exactly what processSample would give
+        it, at a fraction of the cost. */
     static void processPair (SidechainFilter& a, SidechainFilter& b, const float* inA, const float* inB,
-                             float gainA, float gainB, float* outA, float* outB, int numSamples) noexcept;
+                             float* outA, float* outB, int numSamples) noexcept;
 
     float getHighPassFrequency() const noexcept { return highPassFrequency; }
     float getLowPassFrequency() const noexcept  { return lowPassFrequency; }

@@ -175,3 +175,57 @@ TEST (Robustness, ANanOrAnInfinityFromTheHostIsForgottenAtOnce)
         }
     }
 }
+
+TEST (Robustness, TheSidechainMonitorPlaysANanOrAnInfinityAsSilence)
+{
+    // The monitored signal is the sidechain bus, or the main input while the bus is off.
+    // A bad sample in it counts as silence: the block it comes in stays finite and the
+    // monitor carries on with the rest of the tone.
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case { bool bus; float bad; const char* what; };
+    const Case cases[] = {
+        { true,  nan,  "NaN on the sidechain bus" },
+        { true,  -inf, "minus infinity on the sidechain bus" },
+        { false, nan,  "NaN on the main input, the bus off" },
+        { false, inf,  "infinity on the main input, the bus off" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness (48000.0, 64, c.bus);
+        harness.set ("onsetSource", 1.0f);
+        harness.set ("scMon", 1.0f);
+
+        auto audio = silence (harness.numChannels(), 4800);
+        const auto first = c.bus ? 2 : 0;
+        for (const auto ch : { first, first + 1 })
+        {
+            addSine (audio, ch, 1000.0, 48000.0, 0.5f);
+            audio.setSample (ch, 1000, c.bad);
+        }
+
+        const auto clean = [&]
+        {
+            ProcessorHarness reference (48000.0, 64, c.bus);
+            reference.set ("onsetSource", 1.0f);
+            reference.set ("scMon", 1.0f);
+            auto input = silence (harness.numChannels(), 4800);
+            for (const auto ch : { first, first + 1 })
+            {
+                addSine (input, ch, 1000.0, 48000.0, 0.5f);
+                input.setSample (ch, 1000, 0.0f);
+            }
+            return reference.render (input);
+        }();
+
+        harness.play (audio);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_EQ (audio.getSample (ch, i), clean.getSample (ch, i)) << c.what << ", sample " << i;
+
+        EXPECT_GT (peakIn (audio, 0, 960, 1100), 0.4f) << c.what;
+    }
+}
