@@ -1,5 +1,8 @@
 #include "processor/engine/SidechainFilter.h"
 
+#include "processor/engine/BiquadSection.h"
+
+#include <cmath>
 #include <emmintrin.h>
 
 SidechainFilter::SidechainFilter() noexcept
@@ -41,43 +44,74 @@ void SidechainFilter::setRange (float requestedHighPass, float requestedLowPass)
     }
 }
 
-void SidechainFilter::computeHighPass() noexcept { highPass.setHighPass (highPassFrequency, BiquadSection::butterworthQ, sampleRate); }
-void SidechainFilter::computeLowPass() noexcept  { lowPass.setLowPass (lowPassFrequency, BiquadSection::butterworthQ, sampleRate); }
+void SidechainFilter::computeHighPass() noexcept { highPass.setCutoff (highPassFrequency, sampleRate); }
+void SidechainFilter::computeLowPass() noexcept  { lowPass.setCutoff (lowPassFrequency, sampleRate); }
+
+void SidechainFilter::Section::setCutoff (double frequency, double rate) noexcept
+{
+    // Pre-warped like the bilinear sections, and kept just below Nyquist the same way.
+    constexpr double pi = 3.14159265358979323846;
+    const auto g = std::tan (pi * BiquadSection::limitBelowNyquist (frequency, rate) / rate);
+    a1 = 1.0 / (1.0 + g * (g + damping));
+    a2 = g * a1;
+    a3 = g * a2;
+}
+
+bool SidechainFilter::Section::hasFiniteState() const noexcept
+{
+    return std::isfinite (ic1) && std::isfinite (ic2);
+}
 
 namespace
 {
-/** One section's coefficients and states for two channels, lane 0 channel A, lane 1 B. */
+/** One section's coefficients and states for two channels, lane 0 channel A, lane 1 B;
+    the steps are those of SidechainFilter::Section, operation for operation. */
 struct SectionPair
 {
-    SectionPair (const BiquadSection& a, const BiquadSection& b) noexcept
+    template <typename Section>
+    SectionPair (const Section& a, const Section& b) noexcept
+        : a1 (_mm_set_pd (b.a1, a.a1)), a2 (_mm_set_pd (b.a2, a.a2)), a3 (_mm_set_pd (b.a3, a.a3)),
+          ic1 (_mm_set_pd (b.ic1, a.ic1)), ic2 (_mm_set_pd (b.ic2, a.ic2))
     {
-        const auto ca = a.getCoefficients(), cb = b.getCoefficients();
-        const auto sa = a.getState(), sb = b.getState();
-        b0 = _mm_set_pd (cb.b0, ca.b0);
-        b1 = _mm_set_pd (cb.b1, ca.b1);
-        b2 = _mm_set_pd (cb.b2, ca.b2);
-        a1 = _mm_set_pd (cb.a1, ca.a1);
-        a2 = _mm_set_pd (cb.a2, ca.a2);
-        s1 = _mm_set_pd (sb.s1, sa.s1);
-        s2 = _mm_set_pd (sb.s2, sa.s2);
     }
 
-    void storeStates (BiquadSection& a, BiquadSection& b) const noexcept
+    template <typename Section>
+    void storeStates (Section& a, Section& b) const noexcept
     {
-        a.setState ({ _mm_cvtsd_f64 (s1), _mm_cvtsd_f64 (s2) });
-        b.setState ({ _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1)), _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2)) });
+        a.ic1 = _mm_cvtsd_f64 (ic1);
+        a.ic2 = _mm_cvtsd_f64 (ic2);
+        b.ic1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (ic1, ic1));
+        b.ic2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (ic2, ic2));
     }
 
-    /** The section step of BiquadSection::processSample, output rounded to float. */
-    [[gnu::always_inline]] inline __m128 process (__m128d x) noexcept
+    /** Advances both integrators; returns the band-pass value, `low` gets the low-pass. */
+    [[gnu::always_inline]] inline __m128d step (__m128d x, __m128d& low) noexcept
     {
-        const auto y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
-        s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2);
-        s2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-        return _mm_cvtpd_ps (y);
+        const auto two = _mm_set1_pd (2.0);
+        const auto v3 = _mm_sub_pd (x, ic2);
+        const auto v1 = _mm_add_pd (_mm_mul_pd (a1, ic1), _mm_mul_pd (a2, v3));
+        const auto v2 = _mm_add_pd (_mm_add_pd (ic2, _mm_mul_pd (a2, ic1)), _mm_mul_pd (a3, v3));
+        ic1 = _mm_sub_pd (_mm_mul_pd (two, v1), ic1);
+        ic2 = _mm_sub_pd (_mm_mul_pd (two, v2), ic2);
+        low = v2;
+        return v1;
     }
 
-    __m128d b0, b1, b2, a1, a2, s1, s2;
+    [[gnu::always_inline]] inline __m128 processHighPass (__m128d x, __m128d damping) noexcept
+    {
+        __m128d low;
+        const auto band = step (x, low);
+        return _mm_cvtpd_ps (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (damping, band)), low));
+    }
+
+    [[gnu::always_inline]] inline __m128 processLowPass (__m128d x) noexcept
+    {
+        __m128d low;
+        step (x, low);
+        return _mm_cvtpd_ps (low);
+    }
+
+    __m128d a1, a2, a3, ic1, ic2;
 };
 } // namespace
 
@@ -86,12 +120,13 @@ void SidechainFilter::processPair (SidechainFilter& a, SidechainFilter& b, const
 {
     SectionPair highPass (a.highPass, b.highPass);
     SectionPair lowPass (a.lowPass, b.lowPass);
+    const auto damping = _mm_set1_pd (Section::damping);
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto x = _mm_set_ps (0.0f, 0.0f, inB[i], inA[i]);
-        const auto high = highPass.process (_mm_cvtps_pd (x));
-        const auto y = lowPass.process (_mm_cvtps_pd (high));
+        const auto high = highPass.processHighPass (_mm_cvtps_pd (x), damping);
+        const auto y = lowPass.processLowPass (_mm_cvtps_pd (high));
         outA[i] = _mm_cvtss_f32 (y);
         outB[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
     }

@@ -114,6 +114,51 @@ TEST_P (ModuleEngineLimitsTest, TheSidechainMonitorPlaysANanOrAnInfinityAsSilenc
     }
 }
 
+TEST_P (ModuleEngineLimitsTest, TheSidechainMonitorStaysNearItsInputWhenTheBandJumps)
+{
+    // Full-scale noise through the top sidechain gain; the bands jump between blocks as
+    // automation and a reset of the low-pass from the top to the bottom make them.
+    constexpr float gain = 15.849f;
+    prepare (true);
+    set ("onsetSource", 1.0f);
+    set ("scMon", 1.0f);
+    set ("scGainA", gain);
+    set ("scGainB", gain);
+
+    auto audio = silence (4, 64 * blockSize);
+    for (int ch = 0; ch < 4; ++ch)
+        addNoise (audio, ch, 1.0f, 7 + ch);
+
+    juce::Random random (3);
+    auto output = silence (2, audio.getNumSamples());
+
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        if (start == 32 * blockSize)
+        {
+            set ("scLpA", 20.0f);
+            set ("scLpB", 20.0f);
+        }
+        else if (start < 32 * blockSize)
+        {
+            for (auto* id : { "scHpA", "scLpA", "scHpB", "scLpB" })
+                set (id, 20.0f + 19980.0f * random.nextFloat());
+        }
+
+        juce::AudioBuffer<float> block (4, blockSize);
+        for (int ch = 0; ch < 4; ++ch)
+            block.copyFrom (ch, 0, audio, ch, start, blockSize);
+
+        play (block);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, start, block, ch, 0, blockSize);
+    }
+
+    expectFinite (output, "jumping bands");
+    EXPECT_LE (output.getMagnitude (0, 0, output.getNumSamples()), 10.0f * gain);
+    EXPECT_LE (output.getMagnitude (1, 0, output.getNumSamples()), 10.0f * gain);
+}
+
 INSTANTIATE_TEST_SUITE_P (BothModules, ModuleEngineLimitsTest, ::testing::Values ("VST3", "CLAP"));
 
 // Some CLAP hosts pass no sidechain buffer at all, whatever ports a plug-in declares: the

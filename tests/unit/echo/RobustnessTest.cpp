@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -101,32 +102,66 @@ TEST (Robustness, DefaultFiltersStayStableAtLowRatesInFafoMode)
     }
 }
 
-TEST (Robustness, TheSidechainMonitorStaysFiniteWhileItsBandMovesEveryBlock)
+TEST (Robustness, TheSidechainMonitorStaysNearItsInputWhateverTheBandDoes)
 {
     // The monitor has no saturation of its own: full-scale noise through the top gain and
-    // a band that changes every block must still give finite audio.
-    for (const auto rate : { 22050.0, 48000.0, 192000.0 })
+    // a band that jumps (every block, or once from one end of the range to the other, as
+    // a double-click reset or a preset does) must stay within a small multiple of the
+    // input times the gain. (Direct-form sections rang at hundreds and, automated every
+    // sample, thousands of times that; these stay below about 8 even then, and below 3
+    // for jumps between blocks.)
+    constexpr float gain = 15.849f;
+    constexpr float bound = 10.0f * gain;
+
+    struct Jump { const char* id; float from, to; };
+    struct Case { double rate; int blockSize; std::vector<Jump> jumps; const char* what; };
+    const Case cases[] = {
+        { 22050.0,  1,  {}, "random bands every sample" },
+        { 48000.0,  1,  {}, "random bands every sample" },
+        { 192000.0, 1,  {}, "random bands every sample" },
+        { 48000.0,  64, {}, "random bands every block" },
+        { 48000.0,  64, { { "scLpA", 20000.0f, 20.0f }, { "scLpB", 20000.0f, 20.0f } }, "low-pass reset from the top" },
+        { 48000.0,  64, { { "scHpA", 20.0f, 19000.0f }, { "scHpB", 20.0f, 19000.0f } }, "high-pass to the top" },
+        { 44100.0,  32, { { "scHpA", 15000.0f, 20.0f }, { "scLpB", 25.0f, 20000.0f } }, "high-pass down, low-pass up" },
+    };
+
+    for (const auto& c : cases)
     {
-        ProcessorHarness harness (rate, 1, true);
+        ProcessorHarness harness (c.rate, c.blockSize, true);
         harness.set ("onsetSource", 1.0f);
         harness.set ("scMon", 1.0f);
-        harness.set ("scGainA", 15.849f);
-        harness.set ("scGainB", 15.849f);
+        harness.set ("scGainA", gain);
+        harness.set ("scGainB", gain);
 
-        auto audio = silence (4, 4096);
+        for (const auto& jump : c.jumps)
+            harness.set (jump.id, jump.from);
+
+        const auto length = c.jumps.empty() ? 8192 : 16384;
+        auto audio = silence (4, length);
         for (int ch = 0; ch < 4; ++ch)
             addNoise (audio, ch, 1.0f, 41 + ch);
 
         juce::Random random (5);
-        harness.play (audio, {}, [&] (int)
+        harness.play (audio, {}, [&] (int start)
         {
-            for (auto* id : { "scHpA", "scLpA", "scHpB", "scLpB" })
-                harness.set (id, 20.0f + 19980.0f * random.nextFloat());
+            if (c.jumps.empty())
+            {
+                for (auto* id : { "scHpA", "scLpA", "scHpB", "scLpB" })
+                    harness.set (id, 20.0f + 19980.0f * random.nextFloat());
+            }
+            else if (start == length / 2 - length / 2 % c.blockSize)
+            {
+                for (const auto& jump : c.jumps)
+                    harness.set (jump.id, jump.to);
+            }
         });
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < audio.getNumSamples(); ++i)
-                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << rate << " " << i;
+            {
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << c.what << ", " << c.rate << " Hz, sample " << i;
+                ASSERT_LE (std::abs (audio.getSample (ch, i)), bound) << c.what << ", " << c.rate << " Hz, sample " << i;
+            }
     }
 }
 
