@@ -51,6 +51,15 @@ void Delay::reset() noexcept
     filter.reset();
 }
 
+void Delay::recoverIfNotFinite() noexcept
+{
+    if (std::isfinite (feedbackMemory) && std::isfinite (crossOut) && filter.hasFiniteState())
+        return;
+
+    reset();
+    crossOut = 0.0f;
+}
+
 void Delay::wipe() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);

@@ -31,6 +31,10 @@ public:
         The lock state, the cross-feedback output and the per-block flags stay. */
     void reset() noexcept;
 
+    /** Resets the line (and its cross-feedback output) if anything not finite reached
+        its filter or its feedback and cross-feedback memories. */
+    void recoverIfNotFinite() noexcept;
+
     bool isPrepared() const noexcept { return bufferSize > 0; }
     int getBufferSize() const noexcept { return bufferSize; }
     int getShortFadeLength() const noexcept { return shortFadeLen; }

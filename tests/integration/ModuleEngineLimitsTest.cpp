@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -157,6 +158,46 @@ TEST_P (ModuleEngineLimitsTest, TheSidechainMonitorStaysNearItsInputWhenTheBandJ
     expectFinite (output, "jumping bands");
     EXPECT_LE (output.getMagnitude (0, 0, output.getNumSamples()), 10.0f * gain);
     EXPECT_LE (output.getMagnitude (1, 0, output.getNumSamples()), 10.0f * gain);
+}
+
+TEST_P (ModuleEngineLimitsTest, AHugeFiniteInputLeavesTheOutputFiniteAndTheEchoesComeBack)
+{
+    struct Case { std::vector<std::pair<const char*, float>> settings; float huge; const char* what; };
+    const Case cases[] = {
+        { { { "msMode", 1.0f } }, 1.8e38f, "mid/side" },
+        { { { "fafoMode", 1.0f }, { "outFiltRouteA", 1.0f }, { "outFiltRouteB", 1.0f } }, 3.4e38f,
+          "the filter in the feedback path" },
+    };
+
+    for (const auto& c : cases)
+    {
+        prepare (false);
+        set ("onsetSource", 2.0f);
+        set ("sendMode", 1.0f);
+        set ("feedbackA", 0.0f);
+        set ("feedbackB", 0.0f);
+        set ("msMode", 0.0f);
+        set ("fafoMode", 0.0f);
+        set ("outFiltRouteA", 0.0f);
+        set ("outFiltRouteB", 0.0f);
+        for (const auto& [id, value] : c.settings)
+            set (id, value);
+
+        const auto clicks = evenlySpaced (20000, 9601, 3);
+        auto audio = silence (2, clicks.back() + 15000);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 100; i < 356; ++i)
+                audio.setSample (ch, i, c.huge);
+            addClicks (audio, ch, clicks, 0.5f);
+        }
+
+        play (audio, noteOns (clicks));
+
+        expectFinite (audio, c.what);
+        EXPECT_EQ (peakPosition (audio, 0, clicks.back() + 100, audio.getNumSamples()), clicks.back() + 9600) << c.what;
+        plugin().releaseResources();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BothModules, ModuleEngineLimitsTest, ::testing::Values ("VST3", "CLAP"));

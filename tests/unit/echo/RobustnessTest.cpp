@@ -264,3 +264,79 @@ TEST (Robustness, TheSidechainMonitorPlaysANanOrAnInfinityAsSilence)
         EXPECT_GT (peakIn (audio, 0, 960, 1100), 0.4f) << c.what;
     }
 }
+
+TEST (Robustness, AHugeFiniteInputIsHeldAtTheLimitAndTheEngineRecovers)
+{
+    // Samples near the top of the float range overflowed the mid/side sum or the filter in
+    // the feedback path, and the non-finite state they left turned every later sample
+    // into NaN, even with feedback 0 and clean input. Held at 80 dB above full scale, they
+    // leave the output finite, and the lines play the echoes of clicks afterwards again.
+    // (Notes time the echoes: the detectors' long-term energy needs seconds to forget
+    // such a burst, as it would any loud one.)
+    constexpr float limit = 1.0e4f;
+
+    struct Case { std::vector<std::pair<const char*, float>> settings; float huge; const char* what; };
+    const Case cases[] = {
+        { { { "msMode", 1.0f } }, 1.8e38f, "mid/side, the sum overflows" },
+        { { { "fafoMode", 1.0f }, { "outFiltRouteA", 1.0f }, { "outFiltRouteB", 1.0f } }, 3.4e38f,
+          "the filter in the feedback path" },
+        { { { "fafoMode", 1.0f }, { "outFiltMidGainA", 12.0f }, { "outFiltMidQA", 17.31f }, { "inGainA", 3.9811f } },
+          -3.4e38f, "a resonant bell at the output and the top input gain" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness (48000.0, 64);
+        harness.set ("onsetSource", 2.0f);
+        harness.set ("sendMode", 1.0f);
+        harness.set ("feedbackA", 0.0f);
+        harness.set ("feedbackB", 0.0f);
+        for (const auto& [id, value] : c.settings)
+            harness.set (id, value);
+
+        const auto clicks = evenlySpaced (20000, 9601, 3);
+        auto audio = silence (2, clicks.back() + 15000);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 100; i < 356; ++i)
+                audio.setSample (ch, i, c.huge);
+            addClicks (audio, ch, clicks, 0.5f);
+        }
+
+        harness.play (audio, noteOns (clicks));
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << c.what << ", sample " << i;
+
+        EXPECT_LE (harness.processor().meterInA.load(), limit) << c.what;
+        EXPECT_NEAR (harness.processor().delayMsA.load(), 200.0f, 0.1f) << c.what;
+        EXPECT_EQ (peakPosition (audio, 0, clicks.back() + 100, audio.getNumSamples()), clicks.back() + 9600) << c.what;
+    }
+}
+
+TEST (Robustness, AHugeSidechainIsMonitoredNoLouderThanTheLimit)
+{
+    // DC at 1e6 on the sidechain bus and on the main input while the bus is off.
+    constexpr float limit = 1.0e4f;
+
+    for (const auto bus : { true, false })
+    {
+        ProcessorHarness harness (48000.0, 64, bus);
+        harness.set ("onsetSource", 1.0f);
+        harness.set ("scMon", 1.0f);
+
+        auto audio = silence (harness.numChannels(), 4800);
+        for (int ch = bus ? 2 : 0; ch < harness.numChannels(); ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (ch, i, 1.0e6f);
+
+        harness.play (audio);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LE (audio.getMagnitude (ch, 0, audio.getNumSamples()), 1.25f * limit) << "bus " << bus;
+            EXPECT_GT (audio.getMagnitude (ch, 0, audio.getNumSamples()), 0.5f * limit) << "bus " << bus;
+        }
+    }
+}

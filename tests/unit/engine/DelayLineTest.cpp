@@ -250,3 +250,35 @@ TEST (Delay, ALoopFrozenBetweenTwoSamplesRepeatsExactlyAndKeepsItsLevel)
     for (size_t i = 0; i < first.size(); ++i)
         ASSERT_NEAR (last[i], first[i], 1.0e-6f) << i;
 }
+
+TEST (Delay, ALineThatLostItsFiniteStateStartsAfreshWhenAskedToRecover)
+{
+    // The processor guards what enters the lines; should anything not finite reach one
+    // all the same, the check at the end of the block empties it, so clean input plays.
+    Delay line;
+    line.prepare (rate);
+    line.setFilterEnabled (true);
+    line.getFilter().setBell (1000.0f, 12.0f, 17.31f);
+
+    std::vector<float> input (200, 0.0f);
+    input[10] = std::numeric_limits<float>::quiet_NaN();
+    run (line, input, 100.0f, 1.0f, 1.0f, 0.5f);
+
+    line.recoverIfNotFinite();
+    const auto out = run (line, impulseAtZero (300), 100.0f, 1.0f, 1.0f, 0.5f);
+
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_TRUE (std::isfinite (out[i])) << i;
+    EXPECT_EQ (loudest (out), 100u);
+    EXPECT_TRUE (std::isfinite (line.getCrossOut()));
+
+    // A line in a finite state is left as it is.
+    Delay untouched, recovered;
+    for (auto* l : { &untouched, &recovered })
+    {
+        l->prepare (rate);
+        run (*l, impulseAtZero (50), 100.0f);
+    }
+    recovered.recoverIfNotFinite();
+    EXPECT_EQ (run (untouched, std::vector<float> (100, 0.0f), 100.0f), run (recovered, std::vector<float> (100, 0.0f), 100.0f));
+}
