@@ -145,6 +145,39 @@ std::vector<Scenario> scenarios()
               h.set ("wetGainA", 0.5f + 0.5f * (0.5f + 0.5f * std::sin (phase * 5.0f)));
               h.set ("sensitivityB", 2.0f + 16.0f * (0.5f + 0.5f * std::sin (phase)));
           }, {} },
+
+        { "clearsAndHoldWipes", 48000.0, 64, 2.5, [] (ProcessorHarness& h)
+          {
+              setAll (h, { { "onsetSource", 2.0f }, { "holdMode", 1.0f }, { "feedbackA", 0.9f },
+                           { "feedbackB", 0.8f }, { "xFeedbackA", 0.6f }, { "slewOnB", 1.0f },
+                           { "slewAfterB", 1.0f }, { "numeratorIndexB", 3.0f }, { "denominatorIndexB", 2.0f } });
+          },
+          [] (ProcessorHarness& h, int start)
+          {
+              // Clears at 0.7 s and 1.6 s; Hold off between 1 s and 1.4 s, so the rings fill.
+              if (start == 33600 || start == 76800)
+                  h.processor().clearRequested = true;
+              h.set ("holdMode", start >= 48000 && start < 67200 ? 0.0f : 1.0f);
+          },
+          [] {
+              std::vector<int> notes { 3000, 15000, 22001, 40000, 52000, 61000, 80000, 95000, 107000 };
+              for (int i = 0; i < 64; ++i)
+                  notes.push_back (70400 + i); // one block of note-ons, every sample
+              std::sort (notes.begin(), notes.end());
+              return notes;
+          }() },
+
+        { "clearsWhileFrozenAt192k", 192000.0, 64, 1.5, [] (ProcessorHarness& h)
+          {
+              setAll (h, { { "feedbackA", 0.7f }, { "feedbackB", 0.7f }, { "fafoMode", 1.0f },
+                           { "slewOnA", 1.0f }, { "slewBeforeA", 1.0f } });
+          },
+          [] (ProcessorHarness& h, int start)
+          {
+              if (start == 96000 || start == 192000)
+                  h.processor().clearRequested = true;
+              h.set ("lockAudio", start >= 150016 && start < 230016 ? 1.0f : 0.0f);
+          }, {} },
     };
 }
 
