@@ -29,6 +29,8 @@ void Delay::prepare (double sampleRate)
     filter.prepare (sampleRate);
 
     writePos = historyPos = 0;
+    written = historyWritten = 0;
+    historyFill = 0.0f;
     envPos = -1;
     setReadLag (1);
     firstCall = eventPending = true;
@@ -39,9 +41,9 @@ void Delay::prepare (double sampleRate)
 
 void Delay::reset() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
-    std::fill (history.begin(), history.end(), 0.0f);
-    writePos = historyPos = 0;
+    wipe();
+    historyPos = historyWritten = 0;
+    historyFill = 0.0f;
     envPos = -1;
     feedbackMemory = 0.0f;
     target = 0.0f;
@@ -62,8 +64,7 @@ void Delay::recoverIfNotFinite() noexcept
 
 void Delay::wipe() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
-    writePos = 0;
+    writePos = written = 0;
 }
 
 void Delay::setReadLag (int lag) noexcept
@@ -79,8 +80,8 @@ void Delay::handleEvents (float delay, float fadeLength, float swellLength, floa
     // The first call after a reset: the whole history starts at the current delay.
     if (firstCall)
     {
-        std::fill (history.begin(), history.end(), delay);
-        historyPos = 0;
+        historyFill = delay;
+        historyPos = historyWritten = 0;
         target = delay;
         firstCall = false;
     }

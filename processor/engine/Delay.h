@@ -27,8 +27,9 @@ public:
         the new rate and keeps its states. Allocates: call from prepareToPlay only. */
     void prepare (double sampleRate);
 
-    /** Empties both rings and clears the line and the filter states without freeing.
-        The lock state, the cross-feedback output and the per-block flags stay. */
+    /** Empties both rings and clears the line and the filter states without freeing, in
+        constant time (see wipe()). The lock state, the cross-feedback output and the
+        per-block flags stay. */
     void reset() noexcept;
 
     /** Resets the line (and its cross-feedback output) if anything not finite reached
@@ -194,18 +195,22 @@ private:
         return { output, 0.0f, 0.0f, true };
     }
 
-    /** The target delay of `readLag` samples ago; records the current target. */
+    /** The target delay of `readLag` samples ago; records the current target. Anything
+        older than the last fill of the history reads as the delay it was filled with. */
     [[gnu::always_inline]] inline float readHistory() noexcept
     {
         auto index = historyPos - historyLag;
         if (index < 0)
             index += bufferSize;
 
-        const auto value = history[(std::size_t) index];
+        const auto value = historyLag <= historyWritten ? history[(std::size_t) index] : historyFill;
         history[(std::size_t) historyPos] = target;
 
         if (++historyPos == bufferSize)
             historyPos = 0;
+
+        if (historyWritten < bufferSize)
+            ++historyWritten;
 
         return value;
     }
@@ -227,14 +232,16 @@ private:
         if (index < 0)
             index += bufferSize;
 
-        const auto v = buffer[(std::size_t) index];
+        // What was not written since the last wipe is silence.
+        const auto v = whole <= written ? buffer[(std::size_t) index] : 0.0f;
 
         if (! interpolating)
             return { v, v };
 
         const auto fraction = d - (float) whole;
         const auto older = index == 0 ? bufferSize - 1 : index - 1;
-        return { v, (1.0f - fraction) * v + fraction * buffer[(std::size_t) older] };
+        const auto olderValue = whole < written ? buffer[(std::size_t) older] : 0.0f;
+        return { v, (1.0f - fraction) * v + fraction * olderValue };
     }
 
     [[gnu::always_inline]] inline void write (float sample) noexcept
@@ -243,6 +250,9 @@ private:
 
         if (++writePos == bufferSize)
             writePos = 0;
+
+        if (written < bufferSize)
+            ++written;
     }
 
     float nextEnvelopeGain() noexcept;
@@ -252,10 +262,16 @@ private:
     void startEnvelope (int fadeLength, int swellLength, float fadeCurveIn, float swellCurveIn) noexcept;
     void wipe() noexcept;
 
+    // A wipe or a fill of the whole ring would cost far more than a block (ten seconds of
+    // samples), so the rings only count how much was written since: a read of anything
+    // older gives what the wipe or the fill would have left there.
     std::vector<float> buffer, history;
     int bufferSize = 0;
     float longestDelay = 1.0f; // bufferSize - 1
     int writePos = 0, historyPos = 0;
+    int written = 0;           // samples written to `buffer` since the last wipe, at most bufferSize
+    int historyWritten = 0;    // targets written to `history` since its last fill, likewise
+    float historyFill = 0.0f;  // the delay the history was last filled with
     float target = 0.0f;
     int readLag = 1;
     int historyLag = 1;        // readLag limited to 1 .. bufferSize - 1

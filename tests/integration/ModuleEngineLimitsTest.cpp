@@ -200,6 +200,36 @@ TEST_P (ModuleEngineLimitsTest, AHugeFiniteInputLeavesTheOutputFiniteAndTheEchoe
     }
 }
 
+TEST_P (ModuleEngineLimitsTest, HoldWipesTheRingsOnEveryNoteEvenOnAWholeBlockOfThem)
+{
+    // Notes 12001 apart hold the delay at 12000. A click at 24102 would echo at 36102,
+    // but a block of 64 note-ons (36003 to 36066) wipes the rings first, 64 times; a
+    // click after them echoes one delay later.
+    std::vector<int> notes { 0, 12001, 24002 };
+    for (int i = 0; i < 64; ++i)
+        notes.push_back (36003 + i);
+
+    for (const auto hold : { false, true })
+    {
+        prepare (false);
+        set ("onsetSource", 2.0f);
+        set ("sendMode", 1.0f);
+        set ("feedbackA", 0.0f);
+        set ("feedbackB", 0.0f);
+        set ("holdMode", hold ? 1.0f : 0.0f);
+
+        auto audio = silence (2, 50000);
+        for (int ch = 0; ch < 2; ++ch)
+            addClicks (audio, ch, { 24102, 36100 }, 0.5f);
+        play (audio, noteOns (notes));
+
+        expectFinite (audio, hold ? "Hold" : "no Hold");
+        EXPECT_EQ (peakIn (audio, 0, 36067, 36200) > 0.3f, ! hold) << hold;
+        EXPECT_GT (peakIn (audio, 0, 48099, 48101), 0.3f) << hold;
+        plugin().releaseResources();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (BothModules, ModuleEngineLimitsTest, ::testing::Values ("VST3", "CLAP"));
 
 // Some CLAP hosts pass no sidechain buffer at all, whatever ports a plug-in declares: the
