@@ -9,13 +9,23 @@
 
 namespace
 {
-/** The units of one echo channel that turn its inter-onset interval into a final delay. */
+/** The units of one echo channel that turn its inter-onset interval into a final delay,
+    as local copies the compiler can keep in registers while the delay arrays are written;
+    store() hands them back. */
 struct DelayTimeChain
 {
-    SlewThrow& glideBefore;
-    Fractions& fractions;
-    SlewThrow& glideAfter;
-    const ChannelBlockSettings& settings;
+    DelayTimeChain (const SlewThrow& before, const Fractions& fractionStage, const SlewThrow& after,
+                    const ChannelBlockSettings& blockSettings) noexcept
+        : glideBefore (before), fractions (fractionStage), glideAfter (after), settings (blockSettings)
+    {
+    }
+
+    void store (SlewThrow& before, Fractions& fractionStage, SlewThrow& after) const noexcept
+    {
+        before = glideBefore;
+        fractionStage = fractions;
+        after = glideAfter;
+    }
 
     /** Glide, fraction stage (skipped while the delay time is locked) and glide again;
         returns the delay in samples. */
@@ -30,6 +40,11 @@ struct DelayTimeChain
 
         return glideAfter.process (fractions.getOutput(), s.afterOn, s.throwOn, s.glideSamples, s.throwSamples);
     }
+
+    SlewThrow glideBefore;
+    Fractions fractions;
+    SlewThrow glideAfter;
+    const ChannelBlockSettings& settings;
 };
 
 void configureOutputFilter (OutputFilter& filter, const ChannelParameters& p) noexcept
@@ -404,6 +419,9 @@ void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* de
         s.delayA[(size_t) i] = chainA.process<lockDelay> (s.delayA[(size_t) i]);
         s.delayB[(size_t) i] = chainB.process<lockDelay> (s.delayB[(size_t) i]);
     }
+
+    chainA.store (glideBeforeA, fractionsA, glideAfterA);
+    chainB.store (glideBeforeB, fractionsB, glideAfterB);
 }
 
 template <bool outputsAreCrossOuts, bool plain>
