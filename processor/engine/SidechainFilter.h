@@ -31,7 +31,7 @@ public:
 
     [[gnu::always_inline]] inline float processSample (float x) noexcept
     {
-        return lowPass.processLowPass (highPass.processHighPass (x));
+        return lowPass.processSample (highPass.processSample (x));
     }
 
     /** Filters a stretch of both channels' sidechain signals in the two lanes of SSE2
@@ -44,43 +44,33 @@ public:
     float getLowPassFrequency() const noexcept  { return lowPassFrequency; }
 
 private:
-    /** One second-order Butterworth state-variable section; the caller takes its
-        high-pass or its low-pass output. */
+    /** One second-order Butterworth state-variable section, high-pass or low-pass. Its two
+        states are those of the topology-preserving form (twice the integrators' values);
+        the steps of that form are folded into one matrix step, so that each state depends
+        on the one before through a single product and sum. */
     struct Section
     {
         /** k = 1/Q of a Butterworth response. */
         static constexpr double damping = 1.41421356237;
 
-        void setCutoff (double frequency, double sampleRate) noexcept;
-        void reset() noexcept { ic1 = ic2 = 0.0; }
+        void setCutoff (double frequency, double sampleRate, bool highPass) noexcept;
+        void reset() noexcept { s1 = s2 = 0.0; }
         bool hasFiniteState() const noexcept;
 
-        struct Outputs { double band, low; };
-
-        [[gnu::always_inline]] inline float processHighPass (double x) noexcept
+        [[gnu::always_inline]] inline float processSample (double x) noexcept
         {
-            const auto o = step (x);
-            return (float) (x - damping * o.band - o.low);
+            const auto y = out0 * x + out1 * s1 + out2 * s2;
+            const auto next1 = (in1 * x + a11 * s1) + a12 * s2;
+            const auto next2 = (in2 * x + a21 * s1) + a22 * s2;
+            s1 = next1;
+            s2 = next2;
+            return (float) y;
         }
 
-        [[gnu::always_inline]] inline float processLowPass (double x) noexcept
-        {
-            return (float) step (x).low;
-        }
-
-        /** Advances the two integrators. */
-        [[gnu::always_inline]] inline Outputs step (double x) noexcept
-        {
-            const auto v3 = x - ic2;
-            const auto v1 = a1 * ic1 + a2 * v3;
-            const auto v2 = ic2 + a2 * ic1 + a3 * v3;
-            ic1 = 2.0 * v1 - ic1;
-            ic2 = 2.0 * v2 - ic2;
-            return { v1, v2 };
-        }
-
-        double a1 = 1.0, a2 = 0.0, a3 = 0.0; // from g = tan (pi f / fs) and the damping
-        double ic1 = 0.0, ic2 = 0.0;         // the integrators' states
+        double a11 = 1.0, a12 = 0.0, a21 = 0.0, a22 = 1.0; // state to state
+        double in1 = 0.0, in2 = 0.0;                       // input to state
+        double out0 = 1.0, out1 = 0.0, out2 = 0.0;         // input and states to output
+        double s1 = 0.0, s2 = 0.0;
     };
 
     void computeHighPass() noexcept;
