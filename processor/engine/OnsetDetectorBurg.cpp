@@ -36,11 +36,23 @@ void OnsetDetectorBurg::processPair (OnsetDetectorBurg& a, const float* xA, floa
 {
     // Local copies the compiler can keep in registers; the ring stays where it is.
     auto stateA = a.state, stateB = b.state;
+    float errorsA[frameLength], errorsB[frameLength];
 
-    for (int i = 0; i < numSamples; ++i)
+    // In pieces that end where a frame ends: the predictions of a piece all use the
+    // coefficients of its frame.
+    for (int start = 0; start < numSamples;)
     {
-        onsetsA[i] = step (stateA, a.ring, xA[i], thresholdA);
-        onsetsB[i] = step (stateB, b.ring, xB[i], thresholdB);
+        const auto count = std::min ({ numSamples - start, frameLength - stateA.frameCounter, frameLength - stateB.frameCounter });
+        predict (stateA, a.ring, xA + start, errorsA, count);
+        predict (stateB, b.ring, xB + start, errorsB, count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            onsetsA[start + i] = follow (stateA, errorsA[i], thresholdA);
+            onsetsB[start + i] = follow (stateB, errorsB[i], thresholdB);
+        }
+
+        start += count;
 
         // Both frames always end together (the two detectors start and step together),
         // but either may also be due alone.
