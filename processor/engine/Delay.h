@@ -3,6 +3,7 @@
 #include "processor/engine/FastTanh.h"
 #include "processor/engine/OutputFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -293,3 +294,112 @@ private:
 
     OutputFilter filter;
 };
+
+//==============================================================================
+// The line's rarer steps, inline so that the per-sample loop calls nothing out of line and
+// the line's state can stay in registers across it.
+namespace delay_detail
+{
+/** An envelope length: the shorter of two lengths in samples, truncated, at least 1 (and
+    inside the range of int whatever the delay). */
+inline int envelopeLength (float a, float b) noexcept
+{
+    constexpr float longest = 1.0e9f;
+    const auto shorter = std::min (a, b);
+    return shorter >= 1.0f ? (int) (shorter < longest ? shorter : longest) : 1;
+}
+
+inline float limitCurve (float curve) noexcept
+{
+    return curve > 1.0f ? 1.0f : (curve > -1.0f ? curve : -1.0f);
+}
+} // namespace delay_detail
+
+inline void Delay::wipe() noexcept
+{
+    writePos = written = 0;
+}
+
+inline void Delay::setReadLag (int lag) noexcept
+{
+    readLag = lag;
+    historyLag = lag < 1 ? 1 : (lag > bufferSize - 1 ? bufferSize - 1 : lag);
+}
+
+inline void Delay::handleEvents (float delay, float fadeLength, float swellLength, float fadeCurveIn, float swellCurveIn) noexcept
+{
+    eventPending = false;
+
+    // The first call after a reset: the whole history starts at the current delay.
+    if (firstCall)
+    {
+        historyFill = delay;
+        historyPos = historyWritten = 0;
+        target = delay;
+        firstCall = false;
+    }
+
+    if (unlockPending)
+    {
+        unlockPending = false;
+
+        if (envPos < 0)
+        {
+            startEnvelope (delay_detail::envelopeLength (fadeLength, delay), delay_detail::envelopeLength (swellLength, delay), fadeCurveIn, swellCurveIn);
+            setReadLag (fadeLen);
+        }
+    }
+
+    if (lockPending)
+    {
+        lockPending = false;
+
+        if (envPos < 0)
+        {
+            const auto length = delay_detail::envelopeLength ((float) shortFadeLen, delay);
+            startEnvelope (length, length, fadeCurveIn, swellCurveIn);
+            setReadLag (length);
+        }
+    }
+}
+
+inline void Delay::startChangeEnvelope (float delay, float fadeLength, float swellLength, float fadeCurveIn, float swellCurveIn) noexcept
+{
+    // The fade is limited by the old delay, the swell by the new one.
+    startEnvelope (delay_detail::envelopeLength (target, fadeLength), delay_detail::envelopeLength (delay, swellLength), fadeCurveIn, swellCurveIn);
+    setReadLag (fadeLen);
+    target = delay;
+}
+
+inline void Delay::startEnvelope (int fadeLength, int swellLength, float fadeCurveIn, float swellCurveIn) noexcept
+{
+    fadeLen = fadeLength;
+    swellLen = swellLength;
+    fadeCurve = delay_detail::limitCurve (fadeCurveIn);
+    swellCurve = delay_detail::limitCurve (swellCurveIn);
+    fadeExponent = std::exp2 (-fadeCurve);
+    swellExponent = std::exp2 (-swellCurve);
+    envPos = 0;
+}
+
+inline float Delay::nextEnvelopeGain() noexcept
+{
+    const auto t = envPos;
+    float gain;
+
+    if (t <= fadeLen)
+    {
+        gain = 1.0f - (float) t / (float) fadeLen;
+        if (fadeCurve != 0.0f)
+            gain = std::pow (gain, fadeExponent);
+    }
+    else
+    {
+        gain = (float) (t - fadeLen) / (float) swellLen;
+        if (swellCurve != 0.0f)
+            gain = std::pow (gain, swellExponent);
+    }
+
+    envPos = t + 1 > fadeLen + swellLen ? -1 : t + 1;
+    return gain;
+}
