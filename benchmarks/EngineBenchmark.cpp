@@ -1,6 +1,8 @@
 // Engine benchmarks: whole processBlock calls at 48 kHz in blocks of 64 on an onset-rich
 // stereo signal, in SANE mode and in FAFO mode with the output filter on, reported per
-// stereo sample; and the heaviest single blocks, a Clear and a Hold wipe.
+// stereo sample; and the blocks that empty the delay lines, a Clear and a Hold wipe at
+// 48 and 192 kHz and a block of 64 note-ons under Hold, per block (a 64-sample block
+// lasts 1333 us at 48 kHz and 333 us at 192 kHz).
 
 #include "processor/PulsotropeProcessor.h"
 
@@ -8,15 +10,16 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double defaultRate = 48000.0;
 constexpr int blockSize = 64;
 
 /** Ten seconds of drum-like hits whose tempo drifts (decaying noise bursts every 180 to
     420 ms, different on the two sides) over a quiet sustained tone. */
-juce::AudioBuffer<float> onsetRichSignal()
+juce::AudioBuffer<float> onsetRichSignal (double sampleRate)
 {
     const int length = (int) (10.0 * sampleRate);
     juce::AudioBuffer<float> signal (2, length);
@@ -31,8 +34,8 @@ juce::AudioBuffer<float> onsetRichSignal()
         for (double t = 0.0; t < 9.5; )
         {
             const auto start = (int) (t * sampleRate);
-            for (int i = 0; i < 2400; ++i)
-                data[start + i] += 0.8f * std::exp (-(float) i / 300.0f) * (random.nextFloat() * 2.0f - 1.0f);
+            for (int i = 0; i < (int) (0.05 * sampleRate); ++i)
+                data[start + i] += 0.8f * std::exp (-(float) i / (float) (0.00625 * sampleRate)) * (random.nextFloat() * 2.0f - 1.0f);
 
             t += 0.18 + 0.24 * (0.5 + 0.5 * std::sin (t * (1.3 + ch)));
         }
@@ -41,10 +44,13 @@ juce::AudioBuffer<float> onsetRichSignal()
     return signal;
 }
 
-const juce::AudioBuffer<float>& sharedSignal()
+const juce::AudioBuffer<float>& sharedSignal (double sampleRate)
 {
-    static const auto signal = onsetRichSignal();
-    return signal;
+    static std::map<double, juce::AudioBuffer<float>> signals;
+    auto found = signals.find (sampleRate);
+    if (found == signals.end())
+        found = signals.emplace (sampleRate, onsetRichSignal (sampleRate)).first;
+    return found->second;
 }
 
 void setParameter (PulsotropeProcessor& processor, const char* id, float plainValue)
@@ -57,7 +63,8 @@ void setParameter (PulsotropeProcessor& processor, const char* id, float plainVa
     (it is timed too, so keep it cheap). The time column is per block; the counter gives the
     time per stereo sample. */
 void runBlocks (benchmark::State& state, const std::function<void (PulsotropeProcessor&)>& configure,
-                const std::function<void (PulsotropeProcessor&, juce::MidiBuffer&)>& beforeBlock = {})
+                const std::function<void (PulsotropeProcessor&, juce::MidiBuffer&)>& beforeBlock = {},
+                double sampleRate = defaultRate)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     PulsotropeProcessor processor;
@@ -65,7 +72,7 @@ void runBlocks (benchmark::State& state, const std::function<void (PulsotropePro
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    const auto& signal = sharedSignal();
+    const auto& signal = sharedSignal (sampleRate);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     int position = 0;
@@ -127,30 +134,44 @@ static void FafoWithOutputFilterInFeedbackAndGlide (benchmark::State& state)
 }
 BENCHMARK (FafoWithOutputFilterInFeedbackAndGlide);
 
-// The heaviest single blocks (read the time per block): one that starts with a Clear, which
-// zeroes both ten-second rings and histories and then refills the histories.
+// The blocks that empty the delay lines (read the time per block), at the rate given as
+// the argument. One that starts with a Clear: both lines and their delay-time histories.
 static void BlockWithClear (benchmark::State& state)
 {
     runBlocks (state, [] (PulsotropeProcessor&) {}, [] (PulsotropeProcessor& p, juce::MidiBuffer&)
     {
         p.clearRequested = true;
-    });
+    }, (double) state.range (0));
 }
-BENCHMARK (BlockWithClear);
+BENCHMARK (BlockWithClear)->Arg (48000)->Arg (192000);
+
+void configureHold (PulsotropeProcessor& p)
+{
+    setParameter (p, "onsetSource", 2.0f);
+    setParameter (p, "holdMode", 1.0f);
+}
 
 // A block with a note-on under Hold: both rings are wiped in the middle of the block.
 static void BlockWithHoldWipe (benchmark::State& state)
 {
-    runBlocks (state, [] (PulsotropeProcessor& p)
-    {
-        setParameter (p, "onsetSource", 2.0f);
-        setParameter (p, "holdMode", 1.0f);
-    }, [] (PulsotropeProcessor&, juce::MidiBuffer& midi)
+    runBlocks (state, configureHold, [] (PulsotropeProcessor&, juce::MidiBuffer& midi)
     {
         if (midi.isEmpty())
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), blockSize / 2);
+    }, (double) state.range (0));
+}
+BENCHMARK (BlockWithHoldWipe)->Arg (48000)->Arg (192000);
+
+// A note-on on every sample of the block under Hold: 64 wipes of both rings.
+static void BlockWith64HoldNoteOns (benchmark::State& state)
+{
+    runBlocks (state, configureHold, [] (PulsotropeProcessor&, juce::MidiBuffer& midi)
+    {
+        if (midi.isEmpty())
+            for (int i = 0; i < blockSize; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
     });
 }
-BENCHMARK (BlockWithHoldWipe);
+BENCHMARK (BlockWith64HoldNoteOns);
 
 BENCHMARK_MAIN();

@@ -9,13 +9,23 @@
 
 namespace
 {
-/** The units of one echo channel that turn its inter-onset interval into a final delay. */
+/** The units of one echo channel that turn its inter-onset interval into a final delay,
+    as local copies the compiler can keep in registers while the delay arrays are written;
+    store() hands them back. */
 struct DelayTimeChain
 {
-    SlewThrow& glideBefore;
-    Fractions& fractions;
-    SlewThrow& glideAfter;
-    const ChannelBlockSettings& settings;
+    DelayTimeChain (const SlewThrow& before, const Fractions& fractionStage, const SlewThrow& after,
+                    const ChannelBlockSettings& blockSettings) noexcept
+        : glideBefore (before), fractions (fractionStage), glideAfter (after), settings (blockSettings)
+    {
+    }
+
+    void store (SlewThrow& before, Fractions& fractionStage, SlewThrow& after) const noexcept
+    {
+        before = glideBefore;
+        fractionStage = fractions;
+        after = glideAfter;
+    }
 
     /** Glide, fraction stage (skipped while the delay time is locked) and glide again;
         returns the delay in samples. */
@@ -30,6 +40,11 @@ struct DelayTimeChain
 
         return glideAfter.process (fractions.getOutput(), s.afterOn, s.throwOn, s.glideSamples, s.throwSamples);
     }
+
+    SlewThrow glideBefore;
+    Fractions fractions;
+    SlewThrow glideAfter;
+    const ChannelBlockSettings& settings;
 };
 
 void configureOutputFilter (OutputFilter& filter, const ChannelParameters& p) noexcept
@@ -64,9 +79,18 @@ void configureChannel (const ChannelParameters& p, const ChannelBlockSettings& c
     fractions.setDenominatorIndex ((int) p.denominatorIndex->load (std::memory_order_relaxed));
 }
 
-[[gnu::always_inline]] inline float finiteOrZero (float x) noexcept
+/** The largest gained input the engine takes in, 80 dB above full scale: far above any
+    real signal, and far enough below the float range that no sum, filter or detector
+    energy downstream can overflow. */
+constexpr float inputLimit = 1.0e4f;
+
+/** A gained input sample. A NaN or an infinity from the host would stay in the rings,
+    the sections and the detectors for good (and the sidechain monitor would play it),
+    so it counts as silence; a huge finite sample is held at the limit. */
+[[gnu::always_inline]] inline float guardedInput (float gain, float x) noexcept
 {
-    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+    const auto gained = gain * (std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f);
+    return gained < -inputLimit ? -inputLimit : (gained > inputLimit ? inputLimit : gained);
 }
 
 bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
@@ -184,15 +208,20 @@ void PulsotropeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     BlockPeaks peaks;
     processEngine (left, right, scLeft, scRight, midi, numSamples, settings, peaks);
 
-    // A sidechain sample that is not finite, or a band jumping faster than its sections
-    // can follow, can leave a section or a detector without a finite state; it would
-    // never recover by itself.
+    // The guarded inputs keep every state finite; should one ever lose that all the same,
+    // it starts afresh here instead of never recovering by itself.
     for (auto* filter : { &scFilterA, &scFilterB })
         if (! filter->hasFiniteState())
             filter->reset();
 
     delCalcA.recoverDetector();
     delCalcB.recoverDetector();
+
+    for (auto* delay : { &delayA, &delayB })
+        delay->recoverIfNotFinite();
+
+    if (! std::isfinite (crossFeedA) || ! std::isfinite (crossFeedB))
+        crossFeedA = crossFeedB = 0.0f;
 
     const bool midiSource = settings.detectorSource == ONSET_MIDI;
     meterInA.store (peaks.inA, std::memory_order_relaxed);
@@ -258,17 +287,16 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
         const auto* sideLeft = scLeft + start;
         const auto* sideRight = scRight + start;
 
-        // Gained inputs and the sidechain band, computed whatever the source. A NaN or an
-        // infinity from the host would stay in the rings and the detectors for good, so
-        // it counts as silence.
+        // Gained inputs and the sidechain band, computed whatever the source.
         for (int i = 0; i < n; ++i)
         {
-            s.inA[(size_t) i] = finiteOrZero (a.inGain * inLeft[i]);
-            s.inB[(size_t) i] = finiteOrZero (b.inGain * inRight[i]);
+            s.inA[(size_t) i] = guardedInput (a.inGain, inLeft[i]);
+            s.inB[(size_t) i] = guardedInput (b.inGain, inRight[i]);
+            s.scA[(size_t) i] = guardedInput (a.scGain, sideLeft[i]);
+            s.scB[(size_t) i] = guardedInput (b.scGain, sideRight[i]);
         }
 
-        SidechainFilter::processPair (scFilterA, scFilterB, sideLeft, sideRight, a.scGain, b.scGain,
-                                      s.scA.data(), s.scB.data(), n);
+        SidechainFilter::processPair (scFilterA, scFilterB, s.scA.data(), s.scB.data(), s.scA.data(), s.scB.data(), n);
 
         if (settings.msMode)
         {
@@ -391,6 +419,9 @@ void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* de
         s.delayA[(size_t) i] = chainA.process<lockDelay> (s.delayA[(size_t) i]);
         s.delayB[(size_t) i] = chainB.process<lockDelay> (s.delayB[(size_t) i]);
     }
+
+    chainA.store (glideBeforeA, fractionsA, glideAfterA);
+    chainB.store (glideBeforeB, fractionsB, glideAfterB);
 }
 
 template <bool outputsAreCrossOuts, bool plain>

@@ -24,7 +24,7 @@ public:
     [[gnu::always_inline]] inline void processSample (float x, float minInterval, float maxInterval, float threshold,
                                                       float externalTrigger) noexcept
     {
-        follow (detector.processSample (x, threshold), minInterval, maxInterval, externalTrigger);
+        interval.follow (detector.processSample (x, threshold), minInterval, maxInterval, externalTrigger);
     }
 
     /** processSample over a stretch of two channels at once: the detectors run over the
@@ -40,15 +40,21 @@ public:
         OnsetDetectorBurg::processPair (a.detector, xA, thresholdA, b.detector, xB, thresholdB,
                                         triggersA, triggersB, numSamples);
 
+        // Local copies the compiler can keep in registers while the arrays are written.
+        auto intervalA = a.interval, intervalB = b.interval;
+
         for (int i = 0; i < numSamples; ++i)
         {
-            a.follow (triggersA[i], minA, maxInterval, externalTriggers[i]);
-            b.follow (triggersB[i], minB, maxInterval, externalTriggers[i]);
-            triggersA[i] = a.triggerValue;
-            triggersB[i] = b.triggerValue;
-            intervalsA[i] = a.intervalOut;
-            intervalsB[i] = b.intervalOut;
+            intervalA.follow (triggersA[i], minA, maxInterval, externalTriggers[i]);
+            intervalB.follow (triggersB[i], minB, maxInterval, externalTriggers[i]);
+            triggersA[i] = intervalA.triggerValue;
+            triggersB[i] = intervalB.triggerValue;
+            intervalsA[i] = intervalA.intervalOut;
+            intervalsB[i] = intervalB.intervalOut;
         }
+
+        a.interval = intervalA;
+        b.interval = intervalB;
     }
 
     /** Starts the detector afresh if something not finite reached it; the interval stays. */
@@ -58,49 +64,78 @@ public:
             detector.reset();
     }
 
-    float getTriggerValue() const noexcept    { return triggerValue; }
-    float getIntervalOut() const noexcept     { return intervalOut; }
-    float getCurrentInterval() const noexcept { return currentInterval; }
+    float getTriggerValue() const noexcept    { return interval.triggerValue; }
+    float getIntervalOut() const noexcept     { return interval.intervalOut; }
+    float getCurrentInterval() const noexcept { return interval.currentInterval; }
 
 private:
-    /** Merges the detector's onset with the external trigger and measures the interval. */
-    [[gnu::always_inline]] inline void follow (float onset, float minInterval, float maxInterval, float externalTrigger) noexcept
+    /** The interval measurement, apart from the detector. */
+    struct Interval
     {
-        const auto trigger = externalTrigger > 0.5f ? externalTrigger : onset;
-        triggerValue = trigger;
-
-        if (trigger > 0.0f)
+        /** Merges the detector's onset with the external trigger and measures the interval. */
+        [[gnu::always_inline]] inline void follow (float onset, float minInterval, float maxInterval, float externalTrigger) noexcept
         {
-            if (previousTrigger > 0.0f)
+            const auto trigger = externalTrigger > 0.5f ? externalTrigger : onset;
+            triggerValue = trigger;
+
+            if (trigger > 0.0f)
             {
-                samplesSinceOnset = 1.0f;
+                if (previousTrigger > 0.0f)
+                {
+                    samplesSinceOnset = 1.0f;
+                }
+                else
+                {
+                    const auto count = samplesSinceOnset;
+                    samplesSinceOnset = 0.0f;
+
+                    if (count > 0.0f)
+                        acceptInterval (count, minInterval, maxInterval);
+                }
+
+                previousTrigger = trigger;
             }
             else
             {
-                const auto count = samplesSinceOnset;
-                samplesSinceOnset = 0.0f;
-
-                if (count > 0.0f)
-                    acceptInterval (count, minInterval, maxInterval);
+                samplesSinceOnset += 1.0f;
+                previousTrigger = 0.0f;
             }
 
-            previousTrigger = trigger;
+            intervalOut = currentInterval > minInterval ? currentInterval : minInterval;
         }
-        else
+
+        /** Folds a count into the range and accepts it, or keeps the previous interval. */
+        [[gnu::always_inline]] inline void acceptInterval (float count, float minInterval, float maxInterval) noexcept
         {
-            samplesSinceOnset += 1.0f;
-            previousTrigger = 0.0f;
+            const auto fits = [=] (float value) { return minInterval + foldMargin <= value && value <= maxInterval - foldMargin; };
+
+            if (count < minInterval)
+            {
+                if (fits (2.0f * count))
+                    currentInterval = 2.0f * count;
+                else if (fits (4.0f * count))
+                    currentInterval = 4.0f * count;
+            }
+            else if (count <= maxInterval)
+            {
+                currentInterval = count;
+            }
+            else
+            {
+                if (fits (count / 2.0f))
+                    currentInterval = count / 2.0f;
+                else if (fits (count / 4.0f))
+                    currentInterval = count / 4.0f;
+            }
         }
 
-        intervalOut = currentInterval > minInterval ? currentInterval : minInterval;
-    }
-
-    void acceptInterval (float count, float minInterval, float maxInterval) noexcept;
+        float samplesSinceOnset = 0.0f;
+        float previousTrigger = 0.0f;
+        float currentInterval = 0.0f;
+        float triggerValue = 0.0f;
+        float intervalOut = 0.0f;
+    };
 
     OnsetDetectorBurg detector;
-    float samplesSinceOnset = 0.0f;
-    float previousTrigger = 0.0f;
-    float currentInterval = 0.0f;
-    float triggerValue = 0.0f;
-    float intervalOut = 0.0f;
+    Interval interval;
 };

@@ -3,6 +3,7 @@
 #include "processor/engine/FastTanh.h"
 #include "processor/engine/OutputFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -27,9 +28,14 @@ public:
         the new rate and keeps its states. Allocates: call from prepareToPlay only. */
     void prepare (double sampleRate);
 
-    /** Empties both rings and clears the line and the filter states without freeing.
-        The lock state, the cross-feedback output and the per-block flags stay. */
+    /** Empties both rings and clears the line and the filter states without freeing, in
+        constant time (see wipe()). The lock state, the cross-feedback output and the
+        per-block flags stay. */
     void reset() noexcept;
+
+    /** Resets the line (and its cross-feedback output) if anything not finite reached
+        its filter or its feedback and cross-feedback memories. */
+    void recoverIfNotFinite() noexcept;
 
     bool isPrepared() const noexcept { return bufferSize > 0; }
     int getBufferSize() const noexcept { return bufferSize; }
@@ -190,18 +196,22 @@ private:
         return { output, 0.0f, 0.0f, true };
     }
 
-    /** The target delay of `readLag` samples ago; records the current target. */
+    /** The target delay of `readLag` samples ago; records the current target. Anything
+        older than the last fill of the history reads as the delay it was filled with. */
     [[gnu::always_inline]] inline float readHistory() noexcept
     {
         auto index = historyPos - historyLag;
         if (index < 0)
             index += bufferSize;
 
-        const auto value = history[(std::size_t) index];
+        const auto value = historyLag <= historyWritten ? history[(std::size_t) index] : historyFill;
         history[(std::size_t) historyPos] = target;
 
         if (++historyPos == bufferSize)
             historyPos = 0;
+
+        if (historyWritten < bufferSize)
+            ++historyWritten;
 
         return value;
     }
@@ -223,14 +233,16 @@ private:
         if (index < 0)
             index += bufferSize;
 
-        const auto v = buffer[(std::size_t) index];
+        // What was not written since the last wipe is silence.
+        const auto v = whole <= written ? buffer[(std::size_t) index] : 0.0f;
 
         if (! interpolating)
             return { v, v };
 
         const auto fraction = d - (float) whole;
         const auto older = index == 0 ? bufferSize - 1 : index - 1;
-        return { v, (1.0f - fraction) * v + fraction * buffer[(std::size_t) older] };
+        const auto olderValue = whole < written ? buffer[(std::size_t) older] : 0.0f;
+        return { v, (1.0f - fraction) * v + fraction * olderValue };
     }
 
     [[gnu::always_inline]] inline void write (float sample) noexcept
@@ -239,6 +251,9 @@ private:
 
         if (++writePos == bufferSize)
             writePos = 0;
+
+        if (written < bufferSize)
+            ++written;
     }
 
     float nextEnvelopeGain() noexcept;
@@ -248,10 +263,16 @@ private:
     void startEnvelope (int fadeLength, int swellLength, float fadeCurveIn, float swellCurveIn) noexcept;
     void wipe() noexcept;
 
+    // A wipe or a fill of the whole ring would cost far more than a block (ten seconds of
+    // samples), so the rings only count how much was written since: a read of anything
+    // older gives what the wipe or the fill would have left there.
     std::vector<float> buffer, history;
     int bufferSize = 0;
     float longestDelay = 1.0f; // bufferSize - 1
     int writePos = 0, historyPos = 0;
+    int written = 0;           // samples written to `buffer` since the last wipe, at most bufferSize
+    int historyWritten = 0;    // targets written to `history` since its last fill, likewise
+    float historyFill = 0.0f;  // the delay the history was last filled with
     float target = 0.0f;
     int readLag = 1;
     int historyLag = 1;        // readLag limited to 1 .. bufferSize - 1
@@ -273,3 +294,112 @@ private:
 
     OutputFilter filter;
 };
+
+//==============================================================================
+// The line's rarer steps, inline so that the per-sample loop calls nothing out of line and
+// the line's state can stay in registers across it.
+namespace delay_detail
+{
+/** An envelope length: the shorter of two lengths in samples, truncated, at least 1 (and
+    inside the range of int whatever the delay). */
+inline int envelopeLength (float a, float b) noexcept
+{
+    constexpr float longest = 1.0e9f;
+    const auto shorter = std::min (a, b);
+    return shorter >= 1.0f ? (int) (shorter < longest ? shorter : longest) : 1;
+}
+
+inline float limitCurve (float curve) noexcept
+{
+    return curve > 1.0f ? 1.0f : (curve > -1.0f ? curve : -1.0f);
+}
+} // namespace delay_detail
+
+inline void Delay::wipe() noexcept
+{
+    writePos = written = 0;
+}
+
+inline void Delay::setReadLag (int lag) noexcept
+{
+    readLag = lag;
+    historyLag = lag < 1 ? 1 : (lag > bufferSize - 1 ? bufferSize - 1 : lag);
+}
+
+inline void Delay::handleEvents (float delay, float fadeLength, float swellLength, float fadeCurveIn, float swellCurveIn) noexcept
+{
+    eventPending = false;
+
+    // The first call after a reset: the whole history starts at the current delay.
+    if (firstCall)
+    {
+        historyFill = delay;
+        historyPos = historyWritten = 0;
+        target = delay;
+        firstCall = false;
+    }
+
+    if (unlockPending)
+    {
+        unlockPending = false;
+
+        if (envPos < 0)
+        {
+            startEnvelope (delay_detail::envelopeLength (fadeLength, delay), delay_detail::envelopeLength (swellLength, delay), fadeCurveIn, swellCurveIn);
+            setReadLag (fadeLen);
+        }
+    }
+
+    if (lockPending)
+    {
+        lockPending = false;
+
+        if (envPos < 0)
+        {
+            const auto length = delay_detail::envelopeLength ((float) shortFadeLen, delay);
+            startEnvelope (length, length, fadeCurveIn, swellCurveIn);
+            setReadLag (length);
+        }
+    }
+}
+
+inline void Delay::startChangeEnvelope (float delay, float fadeLength, float swellLength, float fadeCurveIn, float swellCurveIn) noexcept
+{
+    // The fade is limited by the old delay, the swell by the new one.
+    startEnvelope (delay_detail::envelopeLength (target, fadeLength), delay_detail::envelopeLength (delay, swellLength), fadeCurveIn, swellCurveIn);
+    setReadLag (fadeLen);
+    target = delay;
+}
+
+inline void Delay::startEnvelope (int fadeLength, int swellLength, float fadeCurveIn, float swellCurveIn) noexcept
+{
+    fadeLen = fadeLength;
+    swellLen = swellLength;
+    fadeCurve = delay_detail::limitCurve (fadeCurveIn);
+    swellCurve = delay_detail::limitCurve (swellCurveIn);
+    fadeExponent = std::exp2 (-fadeCurve);
+    swellExponent = std::exp2 (-swellCurve);
+    envPos = 0;
+}
+
+inline float Delay::nextEnvelopeGain() noexcept
+{
+    const auto t = envPos;
+    float gain;
+
+    if (t <= fadeLen)
+    {
+        gain = 1.0f - (float) t / (float) fadeLen;
+        if (fadeCurve != 0.0f)
+            gain = std::pow (gain, fadeExponent);
+    }
+    else
+    {
+        gain = (float) (t - fadeLen) / (float) swellLen;
+        if (swellCurve != 0.0f)
+            gain = std::pow (gain, swellExponent);
+    }
+
+    envPos = t + 1 > fadeLen + swellLen ? -1 : t + 1;
+    return gain;
+}

@@ -16,17 +16,27 @@ void Fractions::reset() noexcept
     lastUnderMax = 0.0f;
     lastAboveMin = 0.0f;
     output = 0.0f;
+    lastInput.reset();
 }
 
 void Fractions::setNumeratorIndex (int index) noexcept
 {
     numerator = numValues[limitIndex (index, numNumerators)];
-    ratio = denominator >= 1 ? (float) numerator / (float) denominator : 1.0f;
+    setRatio (denominator >= 1 ? (float) numerator / (float) denominator : 1.0f);
 }
 
 void Fractions::setDenominatorIndex (int index) noexcept
 {
     const auto value = denValues[limitIndex (index, numDenominators)];
     denominator = value >= 1 ? value : 1;
-    ratio = (float) numerator / (float) denominator;
+    setRatio ((float) numerator / (float) denominator);
+}
+
+void Fractions::setRatio (float newRatio) noexcept
+{
+    if (newRatio != ratio)
+    {
+        ratio = newRatio;
+        lastInput.reset();
+    }
 }

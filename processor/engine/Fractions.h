@@ -22,11 +22,33 @@ public:
 
     void setNumeratorIndex (int index) noexcept;
     void setDenominatorIndex (int index) noexcept;
-    void setMaximum (float samples) noexcept { maxSamples = samples; }
-    void setMinimum (float samples) noexcept { minSamples = samples; }
+    void setMaximum (float samples) noexcept
+    {
+        if (samples != maxSamples)
+        {
+            maxSamples = samples;
+            lastInput.reset();
+        }
+    }
+
+    void setMinimum (float samples) noexcept
+    {
+        if (samples != minSamples)
+        {
+            minSamples = samples;
+            lastInput.reset();
+        }
+    }
 
     [[gnu::always_inline]] inline float processSample (float interval) noexcept
     {
+        // The same interval under the same settings takes the same path through the folds
+        // and stores the same values again, so the last output stands. Intervals change
+        // only at onsets: this is nearly every sample.
+        if (lastInput.matches (interval))
+            return output;
+
+        lastInput.set (interval);
         auto y = interval * ratio;
 
         if (y <= maxSamples)
@@ -47,8 +69,21 @@ public:
         else
             y = lastAboveMin;
 
-        output = std::round (y);
+        output = roundHalfAwayFromZero (y);
         return output;
+    }
+
+    /** std::round for a float, inline: the nearest whole number, halves away from zero. */
+    static float roundHalfAwayFromZero (float y) noexcept
+    {
+        // From 2^23 up every float is whole (and a NaN or an infinity stays what it is).
+        if (! (std::abs (y) < 8388608.0f))
+            return y;
+
+        const auto whole = (float) (int) y;
+        const auto rest = y - whole; // exact
+        const auto rounded = rest >= 0.5f ? whole + 1.0f : (rest <= -0.5f ? whole - 1.0f : whole);
+        return std::copysign (rounded, y);
     }
 
     float getRatio() const noexcept      { return ratio; }
@@ -59,6 +94,20 @@ public:
     float getOutput() const noexcept     { return output; }
 
 private:
+    /** The interval of the last step, while it may stand for the next one. */
+    struct LastInput
+    {
+        bool matches (float x) const noexcept { return valid && x == value; }
+        void set (float x) noexcept { value = x; valid = true; }
+        void reset() noexcept { valid = false; }
+
+        float value = 0.0f;
+        bool valid = false;
+    };
+
+    void setRatio (float newRatio) noexcept;
+
+    LastInput lastInput;
     int numerator = 5, denominator = 4;
     float ratio = 1.25f;
     float maxSamples = 0.0f, minSamples = 0.0f;

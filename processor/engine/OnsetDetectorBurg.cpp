@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -35,11 +36,23 @@ void OnsetDetectorBurg::processPair (OnsetDetectorBurg& a, const float* xA, floa
 {
     // Local copies the compiler can keep in registers; the ring stays where it is.
     auto stateA = a.state, stateB = b.state;
+    float errorsA[frameLength], errorsB[frameLength];
 
-    for (int i = 0; i < numSamples; ++i)
+    // In pieces that end where a frame ends: the predictions of a piece all use the
+    // coefficients of its frame.
+    for (int start = 0; start < numSamples;)
     {
-        onsetsA[i] = step (stateA, a.ring, xA[i], thresholdA);
-        onsetsB[i] = step (stateB, b.ring, xB[i], thresholdB);
+        const auto count = std::min ({ numSamples - start, frameLength - stateA.frameCounter, frameLength - stateB.frameCounter });
+        predict (stateA, a.ring, xA + start, errorsA, count);
+        predict (stateB, b.ring, xB + start, errorsB, count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            onsetsA[start + i] = follow (stateA, errorsA[i], thresholdA);
+            onsetsB[start + i] = follow (stateB, errorsB[i], thresholdB);
+        }
+
+        start += count;
 
         // Both frames always end together (the two detectors start and step together),
         // but either may also be due alone.
@@ -76,13 +89,23 @@ void OnsetDetectorBurg::burg (const std::array<OnsetDetectorBurg*, count>& detec
 {
     constexpr std::size_t n = frameLength;
 
-    // Forward and backward prediction errors, oldest sample first.
-    std::array<std::array<float, n>, count> f, g;
+    // Forward and backward prediction errors, oldest sample first, per detector; each
+    // stage writes the next ones into the other pair of arrays (below the stage's first
+    // index they are never read again).
+    using Errors = std::array<float, n>;
+    std::array<std::array<Errors, 4>, count> errors;
+    std::array<Errors*, count> f, g, nextF, nextG;
+
     for (std::size_t c = 0; c < count; ++c)
     {
+        f[c] = &errors[c][0];
+        g[c] = &errors[c][1];
+        nextF[c] = &errors[c][2];
+        nextG[c] = &errors[c][3];
+
         const auto* frame = detectors[c]->ring.data() + detectors[c]->state.writePos;
-        std::copy (frame, frame + n, f[c].begin());
-        g[c] = f[c];
+        std::copy (frame, frame + n, f[c]->begin());
+        *g[c] = *f[c];
     }
 
     // a[0] is the implicit 1 of the error filter x[n] + sum a_j x[n-j].
@@ -96,8 +119,8 @@ void OnsetDetectorBurg::burg (const std::array<OnsetDetectorBurg*, count>& detec
         {
             for (std::size_t c = 0; c < count; ++c)
             {
-                const auto fi = f[c][i];
-                const auto gPrev = g[c][i - 1];
+                const auto fi = (*f[c])[i];
+                const auto gPrev = (*g[c])[i - 1];
                 num[c] += fi * gPrev;
                 den[c] += fi * fi + gPrev * gPrev;
             }
@@ -114,13 +137,21 @@ void OnsetDetectorBurg::burg (const std::array<OnsetDetectorBurg*, count>& detec
                 a[c][j] = previous[j] + k * previous[m - j];
             a[c][m] = k;
 
-            // Error update, from the top down so that g[i - 1] is still the previous stage's.
-            for (std::size_t i = n - 1; i >= m; --i)
+            // Error update, each new error from the previous stage's (an elementwise loop
+            // the compiler vectorises).
+            const auto* __restrict fOld = f[c]->data();
+            const auto* __restrict gOld = g[c]->data();
+            auto* __restrict fNew = nextF[c]->data();
+            auto* __restrict gNew = nextG[c]->data();
+
+            for (std::size_t i = m; i < n; ++i)
             {
-                const auto fi = f[c][i];
-                f[c][i] = fi + k * g[c][i - 1];
-                g[c][i] = g[c][i - 1] + k * fi;
+                fNew[i] = fOld[i] + k * gOld[i - 1];
+                gNew[i] = gOld[i - 1] + k * fOld[i];
             }
+
+            std::swap (f[c], nextF[c]);
+            std::swap (g[c], nextG[c]);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -27,7 +28,9 @@ public:
     /** Steps the detector with one sample; returns 1 on an onset, else 0. */
     float processSample (float x, float threshold) noexcept
     {
-        const auto onset = step (state, ring, x, threshold);
+        float errorSquared;
+        predict (state, ring, &x, &errorSquared, 1);
+        const auto onset = follow (state, errorSquared, threshold);
 
         if (state.frameCounter == 0)
             computeBurgCoefficients();
@@ -79,22 +82,43 @@ private:
         the frame in time order are always contiguous. */
     using Ring = std::array<float, 2 * frameLength>;
 
-    /** One sample; afterwards frameCounter is 0 when the coefficients are due. */
-    [[gnu::always_inline]] static inline float step (State& s, Ring& ring, float x, float thresholdIn) noexcept
+    /** Predicts `count` samples (no further than the end of the frame) from the five
+        before each with the current coefficients, stores them in the ring and gives each
+        prediction error squared. The predictions do not depend on each other, so the
+        compiler computes several at once. */
+    static void predict (State& s, Ring& ring, const float* x, float* errorsSquared, int count) noexcept
+    {
+        // The five samples before the first, then the new ones.
+        float w[order + frameLength];
+        const auto* previous = ring.data() + s.writePos + frameLength - order;
+        std::copy (previous, previous + order, w);
+        std::copy (x, x + count, w + order);
+
+        const auto c = s.coeffs;
+        for (int j = 0; j < count; ++j)
+        {
+            // c_k weighs the sample k steps back: w[j + order - k].
+            float prediction = 0.0f;
+            for (int k = 1; k <= order; ++k)
+                prediction += c[(std::size_t) k - 1] * w[j + order - k];
+
+            const auto error = w[j + order] - prediction;
+            errorsSquared[j] = error * error;
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            ring[(std::size_t) s.writePos] = x[j];
+            ring[(std::size_t) (s.writePos + frameLength)] = x[j];
+            s.writePos = (s.writePos + 1) & ringMask;
+        }
+    }
+
+    /** The energies and the onset decision of one sample; afterwards frameCounter is 0
+        when the coefficients are due. */
+    [[gnu::always_inline]] static inline float follow (State& s, float errorSquared, float thresholdIn) noexcept
     {
         s.threshold = thresholdIn > 0.01f ? thresholdIn : 0.01f;
-
-        const auto* previous = ring.data() + s.writePos + frameLength;
-        float prediction = 0.0f;
-        for (int k = 1; k <= order; ++k)
-            prediction += s.coeffs[(std::size_t) k - 1] * previous[-k];
-
-        ring[(std::size_t) s.writePos] = x;
-        ring[(std::size_t) (s.writePos + frameLength)] = x;
-        s.writePos = (s.writePos + 1) & ringMask;
-
-        const auto error = x - prediction;
-        const auto errorSquared = error * error;
         s.fastEnergy += s.fastCoef * (errorSquared - s.fastEnergy);
         s.slowEnergy += s.slowCoef * (errorSquared - s.slowEnergy);
 

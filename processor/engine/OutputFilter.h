@@ -42,6 +42,13 @@ public:
     /** Clears the states of all six sections. */
     void reset() noexcept;
 
+    /** False once something not finite reached the state of any section. */
+    bool hasFiniteState() const noexcept
+    {
+        return hp.hasFiniteState() && bell.hasFiniteState() && lp.hasFiniteState()
+            && bassTilt.hasFiniteState() && trebleTilt.hasFiniteState() && dcBlock.hasFiniteState();
+    }
+
     //==============================================================================
     // Per-block settings, in the order the processor applies them.
     void setHighPass (float frequency, float q) noexcept;

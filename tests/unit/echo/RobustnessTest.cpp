@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -101,32 +102,66 @@ TEST (Robustness, DefaultFiltersStayStableAtLowRatesInFafoMode)
     }
 }
 
-TEST (Robustness, TheSidechainMonitorStaysFiniteWhileItsBandMovesEveryBlock)
+TEST (Robustness, TheSidechainMonitorStaysNearItsInputWhateverTheBandDoes)
 {
     // The monitor has no saturation of its own: full-scale noise through the top gain and
-    // a band that changes every block must still give finite audio.
-    for (const auto rate : { 22050.0, 48000.0, 192000.0 })
+    // a band that jumps (every block, or once from one end of the range to the other, as
+    // a double-click reset or a preset does) must stay within a small multiple of the
+    // input times the gain. (Direct-form sections rang at hundreds and, automated every
+    // sample, thousands of times that; these stay below about 8 even then, and below 3
+    // for jumps between blocks.)
+    constexpr float gain = 15.849f;
+    constexpr float bound = 10.0f * gain;
+
+    struct Jump { const char* id; float from, to; };
+    struct Case { double rate; int blockSize; std::vector<Jump> jumps; const char* what; };
+    const Case cases[] = {
+        { 22050.0,  1,  {}, "random bands every sample" },
+        { 48000.0,  1,  {}, "random bands every sample" },
+        { 192000.0, 1,  {}, "random bands every sample" },
+        { 48000.0,  64, {}, "random bands every block" },
+        { 48000.0,  64, { { "scLpA", 20000.0f, 20.0f }, { "scLpB", 20000.0f, 20.0f } }, "low-pass reset from the top" },
+        { 48000.0,  64, { { "scHpA", 20.0f, 19000.0f }, { "scHpB", 20.0f, 19000.0f } }, "high-pass to the top" },
+        { 44100.0,  32, { { "scHpA", 15000.0f, 20.0f }, { "scLpB", 25.0f, 20000.0f } }, "high-pass down, low-pass up" },
+    };
+
+    for (const auto& c : cases)
     {
-        ProcessorHarness harness (rate, 1, true);
+        ProcessorHarness harness (c.rate, c.blockSize, true);
         harness.set ("onsetSource", 1.0f);
         harness.set ("scMon", 1.0f);
-        harness.set ("scGainA", 15.849f);
-        harness.set ("scGainB", 15.849f);
+        harness.set ("scGainA", gain);
+        harness.set ("scGainB", gain);
 
-        auto audio = silence (4, 4096);
+        for (const auto& jump : c.jumps)
+            harness.set (jump.id, jump.from);
+
+        const auto length = c.jumps.empty() ? 8192 : 16384;
+        auto audio = silence (4, length);
         for (int ch = 0; ch < 4; ++ch)
             addNoise (audio, ch, 1.0f, 41 + ch);
 
         juce::Random random (5);
-        harness.play (audio, {}, [&] (int)
+        harness.play (audio, {}, [&] (int start)
         {
-            for (auto* id : { "scHpA", "scLpA", "scHpB", "scLpB" })
-                harness.set (id, 20.0f + 19980.0f * random.nextFloat());
+            if (c.jumps.empty())
+            {
+                for (auto* id : { "scHpA", "scLpA", "scHpB", "scLpB" })
+                    harness.set (id, 20.0f + 19980.0f * random.nextFloat());
+            }
+            else if (start == length / 2 - length / 2 % c.blockSize)
+            {
+                for (const auto& jump : c.jumps)
+                    harness.set (jump.id, jump.to);
+            }
         });
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < audio.getNumSamples(); ++i)
-                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << rate << " " << i;
+            {
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << c.what << ", " << c.rate << " Hz, sample " << i;
+                ASSERT_LE (std::abs (audio.getSample (ch, i)), bound) << c.what << ", " << c.rate << " Hz, sample " << i;
+            }
     }
 }
 
@@ -172,6 +207,136 @@ TEST (Robustness, ANanOrAnInfinityFromTheHostIsForgottenAtOnce)
         if (c.firstChannel == 0)
         {
             EXPECT_EQ (peakPosition (audio, 0, clicks.back() + 100, audio.getNumSamples()), clicks.back() + 9600) << c.what;
+        }
+    }
+}
+
+TEST (Robustness, TheSidechainMonitorPlaysANanOrAnInfinityAsSilence)
+{
+    // The monitored signal is the sidechain bus, or the main input while the bus is off.
+    // A bad sample in it counts as silence: the block it comes in stays finite and the
+    // monitor carries on with the rest of the tone.
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case { bool bus; float bad; const char* what; };
+    const Case cases[] = {
+        { true,  nan,  "NaN on the sidechain bus" },
+        { true,  -inf, "minus infinity on the sidechain bus" },
+        { false, nan,  "NaN on the main input, the bus off" },
+        { false, inf,  "infinity on the main input, the bus off" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness (48000.0, 64, c.bus);
+        harness.set ("onsetSource", 1.0f);
+        harness.set ("scMon", 1.0f);
+
+        auto audio = silence (harness.numChannels(), 4800);
+        const auto first = c.bus ? 2 : 0;
+        for (const auto ch : { first, first + 1 })
+        {
+            addSine (audio, ch, 1000.0, 48000.0, 0.5f);
+            audio.setSample (ch, 1000, c.bad);
+        }
+
+        const auto clean = [&]
+        {
+            ProcessorHarness reference (48000.0, 64, c.bus);
+            reference.set ("onsetSource", 1.0f);
+            reference.set ("scMon", 1.0f);
+            auto input = silence (harness.numChannels(), 4800);
+            for (const auto ch : { first, first + 1 })
+            {
+                addSine (input, ch, 1000.0, 48000.0, 0.5f);
+                input.setSample (ch, 1000, 0.0f);
+            }
+            return reference.render (input);
+        }();
+
+        harness.play (audio);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_EQ (audio.getSample (ch, i), clean.getSample (ch, i)) << c.what << ", sample " << i;
+
+        EXPECT_GT (peakIn (audio, 0, 960, 1100), 0.4f) << c.what;
+    }
+}
+
+TEST (Robustness, AHugeFiniteInputIsHeldAtTheLimitAndTheEngineRecovers)
+{
+    // Samples near the top of the float range overflowed the mid/side sum or the filter in
+    // the feedback path, and the non-finite state they left turned every later sample
+    // into NaN, even with feedback 0 and clean input. Held at 80 dB above full scale, they
+    // leave the output finite, and the lines play the echoes of clicks afterwards again.
+    // (Notes time the echoes: the detectors' long-term energy needs seconds to forget
+    // such a burst, as it would any loud one.)
+    constexpr float limit = 1.0e4f;
+
+    struct Case { std::vector<std::pair<const char*, float>> settings; float huge; const char* what; };
+    const Case cases[] = {
+        { { { "msMode", 1.0f } }, 1.8e38f, "mid/side, the sum overflows" },
+        { { { "fafoMode", 1.0f }, { "outFiltRouteA", 1.0f }, { "outFiltRouteB", 1.0f } }, 3.4e38f,
+          "the filter in the feedback path" },
+        { { { "fafoMode", 1.0f }, { "outFiltMidGainA", 12.0f }, { "outFiltMidQA", 17.31f }, { "inGainA", 3.9811f } },
+          -3.4e38f, "a resonant bell at the output and the top input gain" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness (48000.0, 64);
+        harness.set ("onsetSource", 2.0f);
+        harness.set ("sendMode", 1.0f);
+        harness.set ("feedbackA", 0.0f);
+        harness.set ("feedbackB", 0.0f);
+        for (const auto& [id, value] : c.settings)
+            harness.set (id, value);
+
+        const auto clicks = evenlySpaced (20000, 9601, 3);
+        auto audio = silence (2, clicks.back() + 15000);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 100; i < 356; ++i)
+                audio.setSample (ch, i, c.huge);
+            addClicks (audio, ch, clicks, 0.5f);
+        }
+
+        harness.play (audio, noteOns (clicks));
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << c.what << ", sample " << i;
+
+        EXPECT_LE (harness.processor().meterInA.load(), limit) << c.what;
+        EXPECT_NEAR (harness.processor().delayMsA.load(), 200.0f, 0.1f) << c.what;
+        EXPECT_EQ (peakPosition (audio, 0, clicks.back() + 100, audio.getNumSamples()), clicks.back() + 9600) << c.what;
+    }
+}
+
+TEST (Robustness, AHugeSidechainIsMonitoredNoLouderThanTheLimit)
+{
+    // DC at 1e6 on the sidechain bus and on the main input while the bus is off.
+    constexpr float limit = 1.0e4f;
+
+    for (const auto bus : { true, false })
+    {
+        ProcessorHarness harness (48000.0, 64, bus);
+        harness.set ("onsetSource", 1.0f);
+        harness.set ("scMon", 1.0f);
+
+        auto audio = silence (harness.numChannels(), 4800);
+        for (int ch = bus ? 2 : 0; ch < harness.numChannels(); ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (ch, i, 1.0e6f);
+
+        harness.play (audio);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LE (audio.getMagnitude (ch, 0, audio.getNumSamples()), 1.25f * limit) << "bus " << bus;
+            EXPECT_GT (audio.getMagnitude (ch, 0, audio.getNumSamples()), 0.5f * limit) << "bus " << bus;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -249,4 +250,83 @@ TEST (Delay, ALoopFrozenBetweenTwoSamplesRepeatsExactlyAndKeepsItsLevel)
 
     for (size_t i = 0; i < first.size(); ++i)
         ASSERT_NEAR (last[i], first[i], 1.0e-6f) << i;
+}
+
+TEST (Delay, ALineThatLostItsFiniteStateStartsAfreshWhenAskedToRecover)
+{
+    // The processor guards what enters the lines; should anything not finite reach one
+    // all the same, the check at the end of the block empties it, so clean input plays.
+    Delay line;
+    line.prepare (rate);
+    line.setFilterEnabled (true);
+    line.getFilter().setBell (1000.0f, 12.0f, 17.31f);
+
+    std::vector<float> input (200, 0.0f);
+    input[10] = std::numeric_limits<float>::quiet_NaN();
+    run (line, input, 100.0f, 1.0f, 1.0f, 0.5f);
+
+    line.recoverIfNotFinite();
+    const auto out = run (line, impulseAtZero (300), 100.0f, 1.0f, 1.0f, 0.5f);
+
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_TRUE (std::isfinite (out[i])) << i;
+    EXPECT_EQ (loudest (out), 100u);
+    EXPECT_TRUE (std::isfinite (line.getCrossOut()));
+
+    // A line in a finite state is left as it is.
+    Delay untouched, recovered;
+    for (auto* l : { &untouched, &recovered })
+    {
+        l->prepare (rate);
+        run (*l, impulseAtZero (50), 100.0f);
+    }
+    recovered.recoverIfNotFinite();
+    EXPECT_EQ (run (untouched, std::vector<float> (100, 0.0f), 100.0f), run (recovered, std::vector<float> (100, 0.0f), 100.0f));
+}
+
+TEST (Delay, AfterAWipeEverythingOlderReadsAsSilenceAtEveryDistance)
+{
+    // A wipe costs no more than a sample: the ring is not cleared but read as silence
+    // beyond what was written since. Against a plain model of a ring that is cleared on
+    // every wipe, with interpolated reads at delays that sweep the whole ring, before and
+    // after it wraps (at 100 Hz the ring holds 1001 samples).
+    constexpr double smallRate = 100.0;
+    Delay line;
+    line.prepare (smallRate);
+    line.setHold (true);
+    line.setInterpolate (true);
+
+    const auto size = line.getBufferSize();
+    std::vector<float> model ((size_t) size, 0.0f);
+    int modelWrite = 0;
+    OutputFilter filter;
+    filter.prepare (smallRate);
+
+    const std::vector<int> wipes { 300, 1500, 1502, 2900, 4400 };
+    for (int n = 0; n < 5000; ++n)
+    {
+        const auto onset = std::find (wipes.begin(), wipes.end(), n) != wipes.end() ? 1.0f : 0.0f;
+        const auto delay = 0.5f + (float) ((n * 37) % 2100) * 0.4999f; // 0.5 .. beyond the ring
+        const auto in = 0.001f * (float) (n % 613) - 0.3f;
+
+        if (onset > 0.5f)
+        {
+            std::fill (model.begin(), model.end(), 0.0f);
+            modelWrite = 0;
+        }
+
+        const auto d = juce::jlimit (1.0f, (float) (size - 1), delay);
+        const auto whole = (int) d;
+        const auto index = (modelWrite - whole + size) % size;
+        const auto fraction = d - (float) whole;
+        const auto heard = (1.0f - fraction) * model[(size_t) index] + fraction * model[(size_t) ((index - 1 + size) % size)];
+        model[(size_t) modelWrite] = in;
+        modelWrite = (modelWrite + 1) % size;
+
+        float filtered;
+        filter.processSample (heard, false, filtered);
+        const auto expected = pulsotrope::fastTanh (filtered);
+
+        ASSERT_EQ (line.processSample (in, onset, delay, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f), expected) << n;
+    }
 }

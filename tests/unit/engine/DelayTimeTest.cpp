@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -149,4 +150,26 @@ TEST (DelCalc, APairOverAStretchGivesWhatEachGivesSampleBySample)
     }
 
     EXPECT_GT (std::count (triggersA.begin(), triggersA.end(), 1.0f), 3);
+}
+
+TEST (Fractions, RoundsExactlyAsTheLibraryDoes)
+{
+    // Halves away from zero, whole numbers and their neighbours, the signs of zeros, and
+    // values beyond 2^23, where every float is whole.
+    std::vector<float> values { 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                                8388607.5f, -8388607.5f, 8388608.0f, 1.0e9f, -3.4e38f,
+                                std::numeric_limits<float>::infinity() };
+    for (float x = -3000.0f; x < 3000.0f; x += 0.125f)
+        values.push_back (x);
+    for (float x = 1.0f; x < 1.0e7f; x *= 1.37f)
+        values.insert (values.end(), { x, std::nextafter (x, 0.0f), std::nextafter (x, 2.0f * x), x + 0.5f });
+
+    for (const auto x : values)
+    {
+        const auto expected = std::round (x), actual = Fractions::roundHalfAwayFromZero (x);
+        ASSERT_EQ (expected, actual) << x;
+        ASSERT_EQ (std::signbit (expected), std::signbit (actual)) << x;
+    }
+
+    EXPECT_TRUE (std::isnan (Fractions::roundHalfAwayFromZero (std::numeric_limits<float>::quiet_NaN())));
 }

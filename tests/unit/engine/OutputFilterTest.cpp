@@ -160,12 +160,12 @@ TEST (SidechainFilter, APairOverAStretchGivesWhatEachGivesSampleBySample)
     const auto a = noise (1000), b = noise (1000);
     std::vector<float> outA (a.size()), outB (b.size());
     for (size_t start = 0; start < a.size(); start += 100)
-        SidechainFilter::processPair (pairA, pairB, a.data() + start, b.data() + start, 2.0f, 0.5f,
+        SidechainFilter::processPair (pairA, pairB, a.data() + start, b.data() + start,
                                       outA.data() + start, outB.data() + start, 100);
 
     for (size_t i = 0; i < a.size(); ++i)
     {
-        ASSERT_EQ (outA[i], singleA.processSample (2.0f * a[i])) << i;
-        ASSERT_EQ (outB[i], singleB.processSample (0.5f * b[i])) << i;
+        ASSERT_EQ (outA[i], singleA.processSample (a[i])) << i;
+        ASSERT_EQ (outB[i], singleB.processSample (b[i])) << i;
     }
 }
