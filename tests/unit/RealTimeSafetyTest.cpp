@@ -18,6 +18,7 @@
 #include "ui/controls/SafeParameterAttachments.h"
 #include "ui/controls/StereoSliderRow.h"
 #include "ui/controls/TextButtons.h"
+#include "ui/editor/RightPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -295,4 +296,24 @@ TEST (RealTimeSafety, AutomationTouchesNoHeapOnTheAutomatingThreadWithEveryContr
     EXPECT_GT (heapOperationsWhileAutomating (processor), 0);
     processor.apvts.removeParameterListener ("feedbackA", &posting);
     runMessageLoopFor (50);
+}
+
+TEST (RealTimeSafety, AutomationTouchesNoHeapOnTheAutomatingThreadWithTheEchoSidePanelAlive)
+{
+    PulsotropeProcessor processor;
+    RightPanel panel (processor);
+    panel.setSize (558, 727);
+    panel.showFafoControls (true);
+    EXPECT_EQ (heapOperationsWhileAutomating (processor), 0);
+
+    // On the message thread the panel follows what the host left.
+    runMessageLoopFor (150);
+    const auto stored = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load() > 0.5f; };
+    EXPECT_EQ (panel.inRow.linked, stored ("inGainLink"));
+    EXPECT_EQ (panel.dryRow.linked, stored ("dryGainLink"));
+    EXPECT_EQ (panel.wetRow.linked, stored ("wetGainLink"));
+    EXPECT_EQ (panel.sendButton.getToggleState(), stored ("sendMode"));
+    EXPECT_EQ (panel.msModeButton.getToggleState(), stored ("msMode"));
+    EXPECT_EQ (panel.fadeTimeButtonA.getToggleState(), stored ("fadeRelativeA"));
+    EXPECT_EQ (panel.slewThrowGrid.cells[0][0]->getToggleState(), stored ("slewOnA"));
 }

@@ -44,6 +44,7 @@ int main (int argc, char** argv)
             gallery::makeRowSheets,
             gallery::makeTopBarSheets,
             gallery::makeOutFilterSheets,
+            gallery::makeRightPanelSheets,
         };
 
         for (auto* make : makers)

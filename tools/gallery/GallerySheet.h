@@ -124,4 +124,7 @@ Sheets makeTopBarSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
 /** The sheet of the output filter row. */
 Sheets makeOutFilterSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The sheet of the echo-side panel (SANE, FAFO, unlinked, send mode, minimum size). */
+Sheets makeRightPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery
