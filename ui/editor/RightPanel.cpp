@@ -230,44 +230,9 @@ RightPanel::RightPanel (PulsotropeProcessor& p)
         addChildComponent (*button);
     }
 
-    slewTimeButtonA.onClick = [this]
-    {
-        const auto t = slewTimeButtonA.getToggleState();
-        writeSwitch (P::PID_SLEW_RELATIVE_A, t);
-        applyRelativeMode (0, t);
-
-        if (slewThrowLinked)
-        {
-            writeSwitch (P::PID_SLEW_RELATIVE_B, t);
-            slewTimeButtonB.setToggleState (t, juce::dontSendNotification);
-            applyRelativeMode (1, t);
-        }
-    };
-    slewTimeButtonB.onClick = [this]
-    {
-        const auto t = slewTimeButtonB.getToggleState();
-        writeSwitch (P::PID_SLEW_RELATIVE_B, t);
-        applyRelativeMode (1, t);
-    };
-    fadeTimeButtonA.onClick = [this]
-    {
-        const auto t = fadeTimeButtonA.getToggleState();
-        writeSwitch (P::PID_FADE_RELATIVE_A, t);
-        applyFadeRelativeMode (0, t);
-
-        if (fadeLinked)
-        {
-            writeSwitch (P::PID_FADE_RELATIVE_B, t);
-            fadeTimeButtonB.setToggleState (t, juce::dontSendNotification);
-            applyFadeRelativeMode (1, t);
-        }
-    };
-    fadeTimeButtonB.onClick = [this]
-    {
-        const auto t = fadeTimeButtonB.getToggleState();
-        writeSwitch (P::PID_FADE_RELATIVE_B, t);
-        applyFadeRelativeMode (1, t);
-    };
+    for (const auto slew : { true, false })
+        for (int channel = 0; channel < 2; ++channel)
+            timeButton (slew, channel).onClick = [this, slew, channel] { timeButtonClicked (slew, channel); };
 
     styleModeButton (msModeButton);
     msModeButton.setTooltip (msModeTooltip);
@@ -565,6 +530,42 @@ void RightPanel::applyFadeRelativeMode (int channel, bool on)
     updateFadeModeBtnLabels();
 }
 
+juce::TextButton& RightPanel::timeButton (bool slew, int channel)
+{
+    if (slew)
+        return channel == 0 ? slewTimeButtonA : slewTimeButtonB;
+
+    return channel == 0 ? fadeTimeButtonA : fadeTimeButtonB;
+}
+
+void RightPanel::applyTimeMode (bool slew, int channel, bool on)
+{
+    if (slew)
+        applyRelativeMode (channel, on);
+    else
+        applyFadeRelativeMode (channel, on);
+}
+
+// The button has toggled itself; while linked, channel A's carries channel B along.
+void RightPanel::timeButtonClicked (bool slew, int channel)
+{
+    const auto t = timeButton (slew, channel).getToggleState();
+    const auto* const* modeIds = slew ? slewRelativeIds : fadeRelativeIds;
+    writeSwitch (modeIds[channel], t);
+    applyTimeMode (slew, channel, t);
+
+    if (channel == 0 && (slew ? slewThrowLinked : fadeLinked))
+        copyTimeModeToB (slew);
+}
+
+void RightPanel::copyTimeModeToB (bool slew)
+{
+    const auto on = timeButton (slew, 0).getToggleState();
+    writeSwitch ((slew ? slewRelativeIds : fadeRelativeIds)[1], on);
+    timeButton (slew, 1).setToggleState (on, juce::dontSendNotification);
+    applyTimeMode (slew, 1, on);
+}
+
 void RightPanel::updateModeBtnLabels()
 {
     for (auto* button : { &slewTimeButtonA, &slewTimeButtonB })
@@ -630,12 +631,7 @@ void RightPanel::setFadeLinked (bool on)
     updateTimeButtonVisibility();
 
     if (on)
-    {
-        const auto u = fadeTimeButtonA.getToggleState();
-        writeSwitch (P::PID_FADE_RELATIVE_B, u);
-        fadeTimeButtonB.setToggleState (u, juce::dontSendNotification);
-        applyFadeRelativeMode (1, u);
-    }
+        copyTimeModeToB (false);
 }
 
 void RightPanel::showFadeLinked (bool on)
@@ -688,14 +684,9 @@ void RightPanel::setSlewThrowLinked (bool on)
     slewThrowGrid.repaint();
     updateTimeButtonVisibility();
 
+    // "slewRelativeB" keeps this value when the link is switched off again.
     if (on)
-    {
-        // "slewRelativeB" keeps this value when the link is switched off again.
-        const auto b = slewTimeButtonA.getToggleState();
-        writeSwitch (P::PID_SLEW_RELATIVE_B, b);
-        slewTimeButtonB.setToggleState (b, juce::dontSendNotification);
-        applyRelativeMode (1, b);
-    }
+        copyTimeModeToB (true);
 }
 
 void RightPanel::showSlewThrowLinked (bool on)

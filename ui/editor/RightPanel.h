@@ -153,6 +153,11 @@ private:
     void rowChanged (int row);
     void switchOnGlide (int row);
 
+    juce::TextButton& timeButton (bool slew, int channel);
+    void applyTimeMode (bool slew, int channel, bool on);
+    void timeButtonClicked (bool slew, int channel);
+    /** Channel B's slew or fade time mode made channel A's (button, parameter, rows). */
+    void copyTimeModeToB (bool slew);
     void showRelativeMode (int channel, bool on);
     void setRelativeRows (int channel, bool on);
     void updateTimeButtonVisibility();

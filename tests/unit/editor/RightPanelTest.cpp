@@ -6,6 +6,7 @@
 #include "tests/helpers/ControlTestSupport.h"
 #include "tests/helpers/ProcessorState.h"
 #include "tests/unit/controls/ParameterActivity.h"
+#include "tests/unit/editor/SlewThrowClicks.h"
 #include "ui/editor/RightPanel.h"
 
 #include <gtest/gtest.h>
@@ -198,13 +199,7 @@ void setGridParams (PanelFixture& f, int row, const std::string& state)
 
 std::string gridCells (RightPanel& panel, int row)
 {
-    std::string state;
-    const char letters[] = "IMBA";
-
-    for (int column = 0; column < 4; ++column)
-        state += cell (panel, row, column).getToggleState() ? letters[column] : '-';
-
-    return state;
+    return cellStates (panel.slewThrowGrid, row);
 }
 
 /** A press on the slider's track, as the mouse makes it: the attachment opens a gesture. */
@@ -759,15 +754,7 @@ TEST (RightPanel, MidSideSwitchesTheFractionLinkOffOnAnEditOnly)
 //==============================================================================
 TEST (RightPanel, GridClicksWriteTheirRowsAndChannelBWhileLinked)
 {
-    enum class Click
-    {
-        inertia,
-        momentum,
-        beforeSingle,
-        afterSingle,
-        beforeDouble,
-        afterDouble
-    };
+    using Click = GridClick;
 
     struct Case
     {
@@ -810,18 +797,7 @@ TEST (RightPanel, GridClicksWriteTheirRowsAndChannelBWhileLinked)
 
         for (const auto& [row, clickOn] : c.clicks)
         {
-            auto& grid = panel.slewThrowGrid;
-
-            switch (clickOn)
-            {
-                case C::inertia:      click (cell (panel, row, SlewThrowGrid::inertiaColumn)); break;
-                case C::momentum:     click (cell (panel, row, SlewThrowGrid::momentumColumn)); break;
-                case C::beforeSingle: grid.beforeAfterCell (row, SlewThrowGrid::beforeColumn).onSingleClick(); break;
-                case C::afterSingle:  grid.beforeAfterCell (row, SlewThrowGrid::afterColumn).onSingleClick(); break;
-                case C::beforeDouble: grid.beforeAfterCell (row, SlewThrowGrid::beforeColumn).onDoubleClick(); break;
-                case C::afterDouble:  grid.beforeAfterCell (row, SlewThrowGrid::afterColumn).onDoubleClick(); break;
-            }
-
+            clickCell (panel.slewThrowGrid, row, clickOn);
             letEverythingArrive();
         }
 

@@ -1,6 +1,6 @@
 // The rules of the slew/throw grid's cells, on a grid of their own (no parameters).
 
-#include "tests/helpers/ControlTestSupport.h"
+#include "tests/unit/editor/SlewThrowClicks.h"
 #include "ui/editor/SlewThrowLogic.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +10,8 @@
 
 namespace
 {
-enum class Click
-{
-    inertia,
-    momentum,
-    beforeSingle,
-    afterSingle,
-    beforeDouble,
-    afterDouble
-};
+using pulsotrope::testing::clickCell;
+using Click = pulsotrope::testing::GridClick;
 
 /** A grid with the logic attached that counts the rows it reports. */
 struct LogicFixture
@@ -31,17 +24,7 @@ struct LogicFixture
 
     juce::Button& cell (int row, int column) { return *grid.cells[(size_t) row][(size_t) column]; }
 
-    /** The row as "IMBA" letters of the cells that are on, "-" for those that are off. */
-    std::string rowState (int row)
-    {
-        std::string state;
-        const char letters[] = "IMBA";
-
-        for (int column = 0; column < SlewThrowGrid::numColumns; ++column)
-            state += cell (row, column).getToggleState() ? letters[column] : '-';
-
-        return state;
-    }
+    std::string rowState (int row) const { return pulsotrope::testing::cellStates (grid, row); }
 
     void setRow (int row, const std::string& state)
     {
@@ -49,21 +32,7 @@ struct LogicFixture
             cell (row, column).setToggleState (state[(size_t) column] != '-', juce::dontSendNotification);
     }
 
-    void click (int row, Click click)
-    {
-        switch (click)
-        {
-            case Click::inertia:      cell (row, SlewThrowGrid::inertiaColumn).triggerClick(); break;
-            case Click::momentum:     cell (row, SlewThrowGrid::momentumColumn).triggerClick(); break;
-            case Click::beforeSingle: grid.beforeAfterCell (row, SlewThrowGrid::beforeColumn).onSingleClick(); break;
-            case Click::afterSingle:  grid.beforeAfterCell (row, SlewThrowGrid::afterColumn).onSingleClick(); break;
-            case Click::beforeDouble: grid.beforeAfterCell (row, SlewThrowGrid::beforeColumn).onDoubleClick(); break;
-            case Click::afterDouble:  grid.beforeAfterCell (row, SlewThrowGrid::afterColumn).onDoubleClick(); break;
-        }
-
-        // Inertia and Momentum toggle and call back through the message loop.
-        pulsotrope::testing::runMessageLoop();
-    }
+    void click (int row, Click click) { clickCell (grid, row, click); }
 
     SlewThrowGrid grid;
     SlewThrowLogic logic;
