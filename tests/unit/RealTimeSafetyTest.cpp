@@ -19,6 +19,7 @@
 #include "ui/controls/StereoSliderRow.h"
 #include "ui/controls/TextButtons.h"
 #include "ui/editor/LeftPanel.h"
+#include "ui/editor/RightPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +313,24 @@ TEST (RealTimeSafety, AutomationTouchesNoHeapOnTheAutomatingThreadWithTheOnsetSi
     EXPECT_EQ (panel.scInRow.linked, stored ("scGainLink"));
     EXPECT_EQ (panel.scFilterRow.linked, stored ("scFilterLink"));
     EXPECT_EQ (panel.sensitivityRow.linked, stored ("sensitivityLink"));
+}
+
+TEST (RealTimeSafety, AutomationTouchesNoHeapOnTheAutomatingThreadWithTheEchoSidePanelAlive)
+{
+    PulsotropeProcessor processor;
+    RightPanel panel (processor);
+    panel.setSize (558, 727);
+    panel.showFafoControls (true);
+    EXPECT_EQ (heapOperationsWhileAutomating (processor), 0);
+
+    // On the message thread the panel follows what the host left.
+    runMessageLoopFor (150);
+    const auto stored = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load() > 0.5f; };
+    EXPECT_EQ (panel.inRow.linked, stored ("inGainLink"));
+    EXPECT_EQ (panel.dryRow.linked, stored ("dryGainLink"));
+    EXPECT_EQ (panel.wetRow.linked, stored ("wetGainLink"));
+    EXPECT_EQ (panel.sendButton.getToggleState(), stored ("sendMode"));
+    EXPECT_EQ (panel.msModeButton.getToggleState(), stored ("msMode"));
+    EXPECT_EQ (panel.fadeTimeButtonA.getToggleState(), stored ("fadeRelativeA"));
+    EXPECT_EQ (panel.slewThrowGrid.cells[0][0]->getToggleState(), stored ("slewOnA"));
 }

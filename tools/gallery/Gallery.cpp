@@ -45,6 +45,7 @@ int main (int argc, char** argv)
             gallery::makeTopBarSheets,
             gallery::makeOutFilterSheets,
             gallery::makeLeftPanelSheets,
+            gallery::makeRightPanelSheets,
         };
 
         for (auto* make : makers)

@@ -127,4 +127,7 @@ Sheets makeOutFilterSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
 /** The onset-side panel in SANE and FAFO mode at the editor's default size. */
 Sheets makeLeftPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The sheet of the echo-side panel (SANE, FAFO, unlinked, send mode, minimum size). */
+Sheets makeRightPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery

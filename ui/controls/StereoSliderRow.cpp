@@ -202,9 +202,9 @@ void StereoSliderRow::setLinked (bool on)
             const juce::ScopedValueSetter<bool> guarding (curveGuard, true);
 
             if (! wasLinked)
-                savedCurveB = curveB->curveValue;
+                savedCurveB = curveSetting (1);
 
-            copyCurveToB (curveA->curveValue);
+            copyCurveToB (curveSetting (0));
         }
     }
     else
@@ -232,7 +232,7 @@ void StereoSliderRow::showLinked (bool on)
     savedB = channelValue (1);
 
     if (curveB != nullptr)
-        savedCurveB = curveB->curveValue;
+        savedCurveB = curveSetting (1);
 
     if (onLinkChanged)
         onLinkChanged (on);
@@ -307,6 +307,19 @@ void StereoSliderRow::setCurveValue (CurveCircle& circle, float value)
 
     if (moved)
         circle.repaint();
+}
+
+float StereoSliderRow::curveSetting (int channel) const
+{
+    // The parameter rather than the circle: a value from another thread reaches the
+    // circle only on its attachment's next tick.
+    const auto* attachment = channel == 0 ? curveAttachmentA.get() : curveAttachmentB.get();
+
+    if (attachment != nullptr)
+        return (float) plainValueOf (attachment->getParameter());
+
+    const auto* circle = channel == 0 ? curveA.get() : curveB.get();
+    return circle != nullptr ? circle->curveValue : 0.0f;
 }
 
 void StereoSliderRow::copyCurveToB (float value)

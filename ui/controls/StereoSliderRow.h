@@ -144,6 +144,8 @@ private:
     bool curvesAgree() const;
 
     void setCurveValue (CurveCircle&, float value);
+    /** A channel's curve as its parameter holds it (the circle's when it has none). */
+    float curveSetting (int channel) const;
     void curveChanged (int channel, float value);
     void copyCurveToB (float value);
     void pickIndex (int channel, int index);

@@ -308,6 +308,33 @@ TEST (StereoSliderRow, ShowLinkedWritesNothingAndMakesBsCurrentSettingTheSavedOn
     EXPECT_EQ (linkChanges, 2);
 }
 
+TEST (StereoSliderRow, ALinkTakesTheCurvesAsTheirParametersHoldThemBeforeTheCirclesFollow)
+{
+    // A new state from another thread reaches the circles on their attachments' timers;
+    // a link applied before then must work on the curves that arrived.
+    ProcessorFixture fixture;
+    auto row = buildPanelRow (fixture.processor, specOf ("Decay"));
+    ASSERT_TRUE (row->linked);
+
+    std::thread host ([&] {
+        setPlain (fixture.processor, "fadeCurveA", 0.5f);
+        setPlain (fixture.processor, "fadeCurveB", 0.5f);
+    });
+    host.join();
+    ASSERT_EQ (row->curveB->curveValue, 0.0f) << "not delivered yet";
+
+    row->showLinked (true);
+    row->setLinked (false); // gives B its saved curve back: the one that arrived
+    EXPECT_NEAR (plain (fixture.processor, "fadeCurveB"), 0.5f, 1e-6f);
+
+    std::thread other ([&] { setPlain (fixture.processor, "fadeCurveA", -0.25f); });
+    other.join();
+    row->setLinked (true); // copies A's curve as it is now
+    EXPECT_NEAR (plain (fixture.processor, "fadeCurveB"), -0.25f, 1e-6f);
+    row->setLinked (false);
+    EXPECT_NEAR (plain (fixture.processor, "fadeCurveB"), 0.5f, 1e-6f);
+}
+
 TEST (StereoSliderRow, LinkedChannelsFollowEachOtherWithoutAnEcho)
 {
     ProcessorFixture fixture;
