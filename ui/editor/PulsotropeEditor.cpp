@@ -163,8 +163,10 @@ void PulsotropeEditor::showMode (bool fafo)
     rightPanel.showFafoControls (fafo);
 
     // In FAFO mode a faint overlay over the fuller panels, in SANE mode a box of its own.
+    // The display applies the opacity to what it draws: as a component's alpha it would
+    // be painted through an offscreen layer of its size on every tick.
     cascadeMeter.noBackground = fafo;
-    cascadeMeter.setAlpha (fafo ? fafoCascadeAlpha : 1.0f);
+    cascadeMeter.opacity = fafo ? fafoCascadeAlpha : 1.0f;
     cascadeMeter.repaint();
 
     makerLogo.setVisible (! fafo);

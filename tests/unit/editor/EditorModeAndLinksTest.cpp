@@ -64,7 +64,8 @@ void expectMode (PulsotropeEditor& e, bool fafo)
     EXPECT_EQ (e.centerPanel.modeButton.isFafo, fafo);
     EXPECT_EQ (e.centerPanel.modeButton.hintFade, 0.0f);
     EXPECT_EQ (e.cascadeMeter.noBackground, fafo);
-    EXPECT_NEAR (e.cascadeMeter.getAlpha(), fafo ? 0.3f : 1.0f, 1.0f / 255.0f); // stored in 8 bits
+    EXPECT_FLOAT_EQ (e.cascadeMeter.opacity, fafo ? 0.3f : 1.0f);
+    EXPECT_FLOAT_EQ (e.cascadeMeter.getAlpha(), 1.0f) << "drawn faint, not through a layer";
     EXPECT_EQ (e.makerLogo.isVisible(), ! fafo);
 
     for (auto* control : fafoOnlyControls (e))
