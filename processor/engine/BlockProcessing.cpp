@@ -3,6 +3,8 @@
 
 #include "processor/PulsotropeProcessor.h"
 
+#include "processor/engine/EchoLinePair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,6 +86,8 @@ void configureChannel (const ChannelParameters& p, const ChannelBlockSettings& c
     energy downstream can overflow. */
 constexpr float inputLimit = 1.0e4f;
 
+static_assert (EngineScratch::length <= Delay::maxStretchLength, "the echo lines take a whole stretch at once");
+
 /** A gained input sample. A NaN or an infinity from the host would stay in the rings,
     the sections and the detectors for good (and the sidechain monitor would play it),
     so it counts as silence; a huge finite sample is held at the limit. */
@@ -112,6 +116,7 @@ struct PulsotropeProcessor::BlockPeaks
 void PulsotropeProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
+    instructionSet = std::min (pulsotrope::detectInstructionSet(), widestInstructionSet);
 
     delCalcA.prepare (sampleRate);
     delCalcB.prepare (sampleRate);
@@ -140,6 +145,12 @@ void PulsotropeProcessor::prepareToPlay (double sampleRate, int)
     fractionsB.setMinimum ((float) (raw (PID_MIN_DEL_B) * sampleRate / 1000.0));
     fractionsB.setNumeratorIndex ((int) raw (PID_NUM_INDEX_B));
     fractionsB.setDenominatorIndex ((int) raw (PID_DEN_INDEX_B));
+}
+
+void PulsotropeProcessor::limitInstructionSet (pulsotrope::InstructionSet widest) noexcept
+{
+    widestInstructionSet = widest;
+    instructionSet = std::min (pulsotrope::detectInstructionSet(), widest);
 }
 
 void PulsotropeProcessor::releaseResources()
@@ -325,12 +336,11 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
         else
             runDelayTimes<false> (detectorA, detectorB, n, settings);
 
-        if (delayA.isPlain() && delayB.isPlain())
-            runEchoLines<true, true> (lineInputA, lineInputB, n, settings);
-        else if (delayA.outputIsCrossOut() && delayB.outputIsCrossOut())
-            runEchoLines<true, false> (lineInputA, lineInputB, n, settings);
-        else
-            runEchoLines<false, false> (lineInputA, lineInputB, n, settings);
+        const EchoLinePair::Line lineA { delayA, lineInputA, s.onsetA.data(), s.delayA.data(), a.feedback, a.xFeedback,
+                                         { a.fadeSamples, a.swellSamples, a.fadeCurve, a.swellCurve }, s.wetA.data() };
+        const EchoLinePair::Line lineB { delayB, lineInputB, s.onsetB.data(), s.delayB.data(), b.feedback, b.xFeedback,
+                                         { b.fadeSamples, b.swellSamples, b.fadeCurve, b.swellCurve }, s.wetB.data() };
+        EchoLinePair::process (lineA, lineB, crossFeedA, crossFeedB, n, instructionSet);
 
         // Mixing: wet (decoded from mid/side) and dry, panned at constant power. Each loop
         // does the same thing to every sample, so the compiler can vectorise it.
@@ -422,43 +432,4 @@ void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* de
 
     chainA.store (glideBeforeA, fractionsA, glideAfterA);
     chainB.store (glideBeforeB, fractionsB, glideAfterB);
-}
-
-template <bool outputsAreCrossOuts, bool plain>
-void PulsotropeProcessor::runEchoLines (const float* inputA, const float* inputB, int numSamples,
-                                        const BlockSettings& settings) noexcept
-{
-    auto& s = scratch;
-    const auto& a = settings.a;
-    const auto& b = settings.b;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto sA = delayA.beginSample<plain> (inputA[i], s.onsetA[(size_t) i], s.delayA[(size_t) i], a.feedback,
-                                            a.fadeSamples, a.swellSamples, a.fadeCurve, a.swellCurve, a.xFeedback, crossFeedA);
-        const auto sB = delayB.beginSample<plain> (inputB[i], s.onsetB[(size_t) i], s.delayB[(size_t) i], b.feedback,
-                                            b.fadeSamples, b.swellSamples, b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
-
-        // The six saturation stages of both lines, in pairs; while each line's output is
-        // its cross-feedback output, that pair is computed once.
-        float crossA, crossB, feedbackA, feedbackB;
-        pulsotrope::fastTanh2 (sA.cross, sB.cross, crossA, crossB);
-        pulsotrope::fastTanh2 (sA.feedback, sB.feedback, feedbackA, feedbackB);
-
-        if (outputsAreCrossOuts)
-        {
-            s.wetA[(size_t) i] = crossA;
-            s.wetB[(size_t) i] = crossB;
-        }
-        else
-        {
-            pulsotrope::fastTanh2 (sA.output, sB.output, s.wetA[(size_t) i], s.wetB[(size_t) i]);
-        }
-        delayA.endSample (sA, crossA, feedbackA);
-        delayB.endSample (sB, crossB, feedbackB);
-
-        // Each channel hears the other's previous sample.
-        crossFeedB = crossA;
-        crossFeedA = crossB;
-    }
 }
