@@ -43,6 +43,35 @@ struct DelayTimeChain
         return glideAfter.process (fractions.getOutput(), s.afterOn, s.throwOn, s.glideSamples, s.throwSamples);
     }
 
+    /** process() over a stretch of intervals, in place. While the interval stays and every
+        unit rests on it, every sample gives the first one's delay. */
+    template <bool lockDelay>
+    void processStretch (float* delays, int numSamples) noexcept
+    {
+        const auto interval = delays[0];
+        delays[0] = process<lockDelay> (interval);
+
+        // Flags gathered over the stretch, not an early exit, so that the compiler
+        // vectorises the loop.
+        unsigned changes = 0;
+        for (int i = 1; i < numSamples; ++i)
+            changes |= (unsigned) (delays[i] != interval);
+
+        const auto& s = settings;
+        const bool resting = changes == 0 && glideBefore.restsOn (interval, s.beforeOn)
+                          && (lockDelay || fractions.repeatsFor (glideBefore.getOutput()))
+                          && glideAfter.restsOn (fractions.getOutput(), s.afterOn);
+
+        if (resting)
+        {
+            std::fill (delays + 1, delays + numSamples, delays[0]);
+            return;
+        }
+
+        for (int i = 1; i < numSamples; ++i)
+            delays[i] = process<lockDelay> (delays[i]);
+    }
+
     SlewThrow glideBefore;
     Fractions fractions;
     SlewThrow glideAfter;
@@ -424,11 +453,8 @@ void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* de
                           settings.maxSamples, s.triggers.data(),
                           s.onsetA.data(), s.onsetB.data(), s.delayA.data(), s.delayB.data(), numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        s.delayA[(size_t) i] = chainA.process<lockDelay> (s.delayA[(size_t) i]);
-        s.delayB[(size_t) i] = chainB.process<lockDelay> (s.delayB[(size_t) i]);
-    }
+    chainA.processStretch<lockDelay> (s.delayA.data(), numSamples);
+    chainB.processStretch<lockDelay> (s.delayB.data(), numSamples);
 
     chainA.store (glideBeforeA, fractionsA, glideAfterA);
     chainB.store (glideBeforeB, fractionsB, glideAfterB);

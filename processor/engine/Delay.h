@@ -156,14 +156,15 @@ public:
         return end;
     }
 
-    /** Sample `i` of the planned stretch up to its saturations: the ring read, the gain
-        and the filter. */
-    [[gnu::always_inline]] inline void readAndFilter (int i) noexcept
+    /** Samples [start, end) of both lines' planned stretches up to their saturations: the
+        ring reads, the gains and the filters, in one loop so that the two filters'
+        recursions overlap. */
+    static void readAndFilter (Delay& a, Delay& b, int start, int end) noexcept
     {
-        const auto index = (std::size_t) i;
-        const auto unfiltered = readRing (plan.stepAt (index)).value * plan.gain[index];
-        plan.unfiltered[index] = unfiltered;
-        filter.processSample (unfiltered, filterEnabled, plan.filtered[index]);
+        if (a.timing.interpolate || b.timing.interpolate)
+            readAndFilter<true> (a, b, start, end);
+        else
+            readAndFilter<false> (a, b, start, end);
     }
 
     /** What the saturation stages of the samples read so far take in: the filtered echo
@@ -287,6 +288,43 @@ private:
         return { delta == 0 ? filtered : (delta == 1 ? filtered - unfiltered : -filtered), unfiltered };
     }
 
+    template <bool mayInterpolate>
+    static void readAndFilter (Delay& a, Delay& b, int start, int end) noexcept
+    {
+        // Local copies of the filters, which the compiler keeps in registers.
+        auto filterA = a.filter, filterB = b.filter;
+
+        for (int i = start; i < end; ++i)
+        {
+            const auto index = (std::size_t) i;
+            filterA.processSample (a.readPlanned<mayInterpolate> (index), a.filterEnabled, a.plan.filtered[index]);
+            filterB.processSample (b.readPlanned<mayInterpolate> (index), b.filterEnabled, b.plan.filtered[index]);
+        }
+
+        a.filter = filterA;
+        b.filter = filterB;
+    }
+
+    /** The echo of sample `i` of the planned stretch before the filter: the ring read
+        times the gain (also kept in the plan). */
+    template <bool mayInterpolate>
+    [[gnu::always_inline]] inline float readPlanned (std::size_t i) noexcept
+    {
+        const auto readIndex = plan.readIndex[i];
+        auto value = readIndex >= 0 ? buffer[(std::size_t) readIndex] : 0.0f;
+
+        if (mayInterpolate && timing.interpolate)
+        {
+            const auto olderIndex = plan.olderIndex[i];
+            const auto older = olderIndex >= 0 ? buffer[(std::size_t) olderIndex] : 0.0f;
+            value = (1.0f - plan.fraction[i]) * value + plan.fraction[i] * older;
+        }
+
+        const auto unfiltered = value * plan.gain[i];
+        plan.unfiltered[i] = unfiltered;
+        return unfiltered;
+    }
+
     /** Whether sample `i` of the planned stretch hears what the stretch wrote from `start` on. */
     bool hearsWriteFrom (int i, int start) const noexcept
     {
@@ -326,11 +364,6 @@ private:
             olderIndex[i] = step.olderIndex;
             fraction[i] = step.fraction;
             writeIndex[i] = step.writeIndex;
-        }
-
-        Timing::Step stepAt (std::size_t i) const noexcept
-        {
-            return { gain[i], whole[i], readIndex[i], olderIndex[i], fraction[i], writeIndex[i] };
         }
 
         int length = 0;

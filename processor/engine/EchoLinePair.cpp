@@ -64,12 +64,7 @@ void processInParts (const Line& a, const Line& b, float& crossFeedA, float& cro
         const auto end = std::min (a.delay.endOfIndependentPart (start), b.delay.endOfIndependentPart (start));
         const auto count = end - start;
 
-        // Both lines in one loop, so that their filters' recursions overlap.
-        for (int i = start; i < end; ++i)
-        {
-            a.delay.readAndFilter (i);
-            b.delay.readAndFilter (i);
-        }
+        Delay::readAndFilter (a.delay, b.delay, start, end);
 
         const auto signalsA = a.delay.listenToStretch (start, end);
         const auto signalsB = b.delay.listenToStretch (start, end);
