@@ -37,27 +37,45 @@ void OnsetDetectorBurg::processPair (OnsetDetectorBurg& a, const float* xA, floa
                                      OnsetDetectorBurg& b, const float* xB, float thresholdB,
                                      float* onsetsA, float* onsetsB, int numSamples) noexcept
 {
+    using Quad = pulsotrope::simd::Lanes<4>::Floats;
+    using Selection = pulsotrope::simd::Lanes<4>::FloatBits;
+
     // Local copies the compiler can keep in registers; the ring stays where it is.
     auto stateA = a.state, stateB = b.state;
-    float ratiosA[frameLength], ratiosB[frameLength];
+    float errorsA[frameLength], errorsB[frameLength];
 
     // In pieces that end where a frame ends: the predictions of a piece all use the
     // coefficients of its frame.
     for (int start = 0; start < numSamples;)
     {
         const auto count = std::min ({ numSamples - start, frameLength - stateA.frameCounter, frameLength - stateB.frameCounter });
-        predict (stateA, a.ring, xA + start, ratiosA, count);
-        predict (stateB, b.ring, xB + start, ratiosB, count);
+        predict (stateA, a.ring, xA + start, errorsA, count);
+        predict (stateB, b.ring, xB + start, errorsB, count);
 
-        // Both detectors' energies in one loop, so that their recursions overlap.
+        // The four energies in the lanes of one vector (fast A, slow A, fast B, slow B),
+        // each lane as stepEnergies() computes it; the decisions fill the time that the
+        // energies' recursion leaves.
+        Quad energies { stateA.fastEnergy, stateA.slowEnergy, stateB.fastEnergy, stateB.slowEnergy };
+        const Quad coefficients { stateA.fastCoef, stateA.slowCoef, stateB.fastCoef, stateB.slowCoef };
+        const Quad floor = Quad {} + 1.0e-12f;
+        auto decisionsA = beginDecisions (stateA, thresholdA);
+        auto decisionsB = beginDecisions (stateB, thresholdB);
+
         for (int i = 0; i < count; ++i)
         {
-            ratiosA[i] = stepEnergies (stateA, ratiosA[i]);
-            ratiosB[i] = stepEnergies (stateB, ratiosB[i]);
+            energies += coefficients * (Quad { errorsA[i], errorsA[i], errorsB[i], errorsB[i] } - energies);
+            const auto slow = __builtin_shuffle (energies, Selection { 1, 1, 3, 3 });
+            const auto ratios = energies / (slow > floor ? slow : floor);
+            onsetsA[start + i] = decide (decisionsA, ratios[0], i);
+            onsetsB[start + i] = decide (decisionsB, ratios[2], i);
         }
 
-        decide (stateA, ratiosA, thresholdA, onsetsA + start, count);
-        decide (stateB, ratiosB, thresholdB, onsetsB + start, count);
+        stateA.fastEnergy = energies[0];
+        stateA.slowEnergy = energies[1];
+        stateB.fastEnergy = energies[2];
+        stateB.slowEnergy = energies[3];
+        endDecisions (stateA, decisionsA, count);
+        endDecisions (stateB, decisionsB, count);
         start += count;
 
         // Both frames always end together (the two detectors start and step together),

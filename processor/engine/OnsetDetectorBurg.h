@@ -28,10 +28,12 @@ public:
     /** Steps the detector with one sample; returns 1 on an onset, else 0. */
     float processSample (float x, float threshold) noexcept
     {
-        float ratio, onset;
-        predict (state, ring, &x, &ratio, 1);
-        ratio = stepEnergies (state, ratio);
-        decide (state, &ratio, threshold, &onset, 1);
+        float errorSquared;
+        predict (state, ring, &x, &errorSquared, 1);
+
+        auto decisions = beginDecisions (state, threshold);
+        const auto onset = decide (decisions, stepEnergies (state, errorSquared), 0);
+        endDecisions (state, decisions, 1);
 
         if (state.frameCounter == 0)
             computeBurgCoefficients();
@@ -119,28 +121,38 @@ private:
         return s.fastEnergy / (s.slowEnergy > 1.0e-12f ? s.slowEnergy : 1.0e-12f);
     }
 
-    /** The onset decisions of `count` samples (no further than the end of the frame) from
-        their energy ratios; afterwards frameCounter is 0 when the coefficients are due. */
-    static void decide (State& s, const float* ratios, float thresholdIn, float* onsets, int count) noexcept
+    /** Where the onset decisions of a piece of a frame stand. An onset blocks the next
+        frameLength - 1 samples: the refractory counter is the distance to the first
+        sample it no longer blocks. */
+    struct Decisions
+    {
+        float threshold;
+        bool wasAbove;
+        int unblockedFrom; // counted from the start of the piece
+    };
+
+    static Decisions beginDecisions (State& s, float thresholdIn) noexcept
     {
         s.threshold = thresholdIn > 0.01f ? thresholdIn : 0.01f;
+        return { s.threshold, s.aboveThreshold, s.refractory };
+    }
 
-        // An onset blocks the next frameLength - 1 samples: the refractory counter is the
-        // distance to the first sample it no longer blocks.
-        auto unblockedFrom = s.refractory;
-        auto wasAbove = s.aboveThreshold;
+    /** The decision of sample `i` of the piece from its energy ratio: an onset needs the
+        ratio to cross the threshold from below, outside the blocked samples. */
+    [[gnu::always_inline]] static inline float decide (Decisions& d, float ratio, int i) noexcept
+    {
+        const bool above = ratio > d.threshold;
+        const bool onset = above && ! d.wasAbove && i >= d.unblockedFrom;
+        d.unblockedFrom = onset ? i + frameLength : d.unblockedFrom;
+        d.wasAbove = above;
+        return onset ? 1.0f : 0.0f;
+    }
 
-        for (int i = 0; i < count; ++i)
-        {
-            const bool above = ratios[i] > s.threshold;
-            const bool onset = above && ! wasAbove && i >= unblockedFrom;
-            onsets[i] = onset ? 1.0f : 0.0f;
-            unblockedFrom = onset ? i + frameLength : unblockedFrom;
-            wasAbove = above;
-        }
-
-        s.refractory = std::max (0, unblockedFrom - count);
-        s.aboveThreshold = wasAbove;
+    /** Afterwards frameCounter is 0 when the coefficients are due. */
+    static void endDecisions (State& s, const Decisions& d, int count) noexcept
+    {
+        s.refractory = std::max (0, d.unblockedFrom - count);
+        s.aboveThreshold = d.wasAbove;
         s.frameCounter = (s.frameCounter + count) & ringMask;
     }
 
