@@ -2,6 +2,7 @@
 
 #include "clap/ClapEditor.h"
 #include "clap/ClapParameterMap.h"
+#include "clap/HostAutomation.h"
 #include "clap/HostMessageLoop.h"
 #include "clap/NoteEventTranslation.h"
 #include "processor/PulsotropeProcessor.h"
@@ -15,14 +16,6 @@ namespace pulsotrope::clap
 {
 namespace
 {
-// Set while this thread applies a value or a state from the host, so that the listener
-// does not echo the host's own change back to it. Thread-local: an editor edit on the
-// main thread is not swallowed while the audio thread applies automation.
-thread_local bool applyingHostChange = false;
-
-// Set while this thread is inside process() or an active flush().
-thread_local bool insideAudioCallback = false;
-
 constexpr int mainBus = 0;
 constexpr int sidechainBus = 1;
 constexpr uint32_t stateChunkSize = 4096;
@@ -266,6 +259,7 @@ ClapPlugin::ClapPlugin (const clap_host& hostIn, const clap_plugin_descriptor& d
 
 ClapPlugin::~ClapPlugin()
 {
+    stopTimer();
     editor.reset();
     messageLoop.reset();
 
@@ -277,6 +271,7 @@ ClapPlugin::~ClapPlugin()
         processor->removeListener (this);
     }
 
+    hostAutomation.reset();
     parameters.reset();
     processor.reset();
 }
@@ -299,8 +294,13 @@ bool ClapPlugin::init()
         return false;
 
     parameters = std::make_unique<ClapParameterMap> (*processor);
+
+    auto* ours = dynamic_cast<PulsotropeProcessor*> (processor.get());
+    hostAutomation = std::make_unique<HostAutomation> (*processor, ours != nullptr ? &ours->apvts : nullptr);
+
     processor->addListener (this);
     messageLoop = std::make_unique<HostMessageLoop> (host, hostTimers, hostFds);
+    startTimer ((int) HostMessageLoop::timerPeriodMs);
     return true;
 }
 
@@ -367,6 +367,7 @@ void ClapPlugin::deactivate()
 
     processor->releaseResources();
     active = false;
+    deliverHostAutomation();
 }
 
 bool ClapPlugin::startProcessing() { return active; }
@@ -384,7 +385,7 @@ clap_process_status ClapPlugin::process (const clap_process& data)
     if (! active || data.frames_count > maxFramesPerBlock)
         return CLAP_PROCESS_ERROR;
 
-    const juce::ScopedValueSetter<bool> audioCallback (insideAudioCallback, true);
+    const ThreadMark::Scope audioCallback (insideAudioCallback);
     const auto numFrames = (int) data.frames_count;
 
     midi.clear();
@@ -428,17 +429,9 @@ clap_process_status ClapPlugin::process (const clap_process& data)
 
         processBuffer.setDataToReferTo (channels, 2 + sidechainChannels, numFrames);
 
-        const juce::ScopedLock callbackLock (processor->getCallbackLock());
-
-        if (processor->isSuspended())
-        {
-            juce::FloatVectorOperations::clear (channels[0], numFrames);
-            juce::FloatVectorOperations::clear (channels[1], numFrames);
-        }
-        else
-        {
-            processor->processBlock (processBuffer, midi);
-        }
+        // No callback lock: CLAP never runs process() during activate() or deactivate(),
+        // and our processor never suspends itself.
+        processor->processBlock (processBuffer, midi);
     }
 
     sendQueuedEventsToHost (data.out_events);
@@ -485,10 +478,26 @@ void ClapPlugin::applyHostValue (const clap_event_param_value& event)
     if (entry->parameter->getValue() == normalised)
         return;
 
+    // On the audio thread without a lock; the listeners hear of it on the main thread.
+    if (insideAudioCallback.isCurrentThread())
+    {
+        hostAutomation->apply (entry->index, normalised);
+        return;
+    }
+
     // Through the notifying setter: the tree's raw values, which processBlock reads,
     // follow only their listeners.
-    const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
+    const ThreadMark::Scope fromHost (applyingHostChange);
     entry->parameter->setValueNotifyingHost (normalised);
+}
+
+void ClapPlugin::deliverHostAutomation()
+{
+    if (hostAutomation == nullptr || ! hostAutomation->hasPending())
+        return;
+
+    const ThreadMark::Scope fromHost (applyingHostChange);
+    hostAutomation->deliverPending();
 }
 
 void ClapPlugin::flush (const clap_input_events* in, const clap_output_events* out)
@@ -496,7 +505,11 @@ void ClapPlugin::flush (const clap_input_events* in, const clap_output_events* o
     if (processor == nullptr)
         return;
 
-    const juce::ScopedValueSetter<bool> audioCallback (insideAudioCallback, active);
+    const ThreadMark::Scope audioCallback (insideAudioCallback, active);
+
+    if (! active)
+        deliverHostAutomation();
+
     handleInputEvents (in, 0, false);
     sendQueuedEventsToHost (out);
 }
@@ -506,7 +519,7 @@ void ClapPlugin::flush (const clap_input_events* in, const clap_output_events* o
 
 void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    if (applyingHostChange)
+    if (applyingHostChange.isCurrentThread())
         return;
 
     if (const auto* entry = parameters->atIndex ((uint32_t) parameterIndex))
@@ -515,13 +528,13 @@ void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int para
 
 void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
-    if (! applyingHostChange && parameters->atIndex ((uint32_t) parameterIndex) != nullptr)
+    if (! applyingHostChange.isCurrentThread() && parameters->atIndex ((uint32_t) parameterIndex) != nullptr)
         queueForHost ({ ParameterEvent::Kind::gestureBegin, (uint32_t) parameterIndex, 0.0 });
 }
 
 void ClapPlugin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
 {
-    if (! applyingHostChange && parameters->atIndex ((uint32_t) parameterIndex) != nullptr)
+    if (! applyingHostChange.isCurrentThread() && parameters->atIndex ((uint32_t) parameterIndex) != nullptr)
         queueForHost ({ ParameterEvent::Kind::gestureEnd, (uint32_t) parameterIndex, 0.0 });
 }
 
@@ -535,10 +548,10 @@ void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetai
         pendingRescanFlags.fetch_or (CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO);
 
     // A state the host itself just loaded is neither news nor unsaved.
-    if (details.programChanged && ! applyingHostChange)
+    if (details.programChanged && ! applyingHostChange.isCurrentThread())
         pendingRescanFlags.fetch_or (CLAP_PARAM_RESCAN_VALUES);
 
-    if (details.nonParameterStateChanged && ! applyingHostChange)
+    if (details.nonParameterStateChanged && ! applyingHostChange.isCurrentThread())
         pendingMarkDirty = true;
 
     if (details.latencyChanged || details.parameterInfoChanged || details.programChanged || details.nonParameterStateChanged)
@@ -615,13 +628,15 @@ void ClapPlugin::sendQueuedEventsToHost (const clap_output_events* out)
 
 bool ClapPlugin::isOnAudioThread() const
 {
-    return insideAudioCallback || (hostThreadCheck != nullptr && hostThreadCheck->is_audio_thread (&host));
+    return insideAudioCallback.isCurrentThread() || (hostThreadCheck != nullptr && hostThreadCheck->is_audio_thread (&host));
 }
 
 void ClapPlugin::onMainThread()
 {
     if (processor == nullptr)
         return;
+
+    deliverHostAutomation();
 
     auto rescanFlags = pendingRescanFlags.exchange (0);
 
@@ -734,6 +749,9 @@ bool ClapPlugin::saveState (const clap_ostream& stream)
     if (processor == nullptr || stream.write == nullptr)
         return false;
 
+    // The tree, which the state is made from, learns of the host's latest values first.
+    deliverHostAutomation();
+
     juce::MemoryBlock block;
     processor->getStateInformation (block);
 
@@ -785,9 +803,10 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         return false;
 
     bool restored = true;
+    deliverHostAutomation();
 
     {
-        const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
+        const ThreadMark::Scope fromHost (applyingHostChange);
 
         // Our processor tells a refused block from a restored one; the host should hear which.
         if (ours != nullptr)
@@ -874,14 +893,19 @@ bool ClapPlugin::setGuiScale (double scale)
     return editor == nullptr || editor->setScale (scale);
 }
 
+// The editor runs inside these two: it sees the host's values before it draws.
 void ClapPlugin::onTimer (clap_id timerId)
 {
+    deliverHostAutomation();
+
     if (messageLoop != nullptr)
         messageLoop->onTimer (timerId);
 }
 
 void ClapPlugin::onFd (int fd, uint32_t flags)
 {
+    deliverHostAutomation();
+
     if (messageLoop != nullptr)
         messageLoop->onFd (fd, flags);
 }

@@ -2,6 +2,7 @@
 
 #include "clap/ClapAbi.h"
 #include "clap/ParameterEventQueue.h"
+#include "clap/ThreadMark.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,6 +14,7 @@ namespace pulsotrope::clap
 {
 class ClapParameterMap;
 class ClapEditor;
+class HostAutomation;
 class HostMessageLoop;
 
 /** One CLAP plug-in instance: the format-independent processor behind the clap_plugin
@@ -23,8 +25,11 @@ class HostMessageLoop;
     which init() makes JUCE's message thread; process(), start/stop and reset run on the
     audio thread; flush() on the audio thread while active, else on the main thread.
     Changes made inside the plug-in reach the host through a lock-free queue drained by
-    process() and flush(). */
-class ClapPlugin : private juce::AudioProcessorListener
+    process() and flush(). Values from the host on the audio thread are applied there
+    without a lock or an allocation and reach the listeners on the main thread (see
+    HostAutomation). */
+class ClapPlugin : private juce::AudioProcessorListener,
+                   private juce::Timer
 {
 public:
     ClapPlugin (const clap_host&, const clap_plugin_descriptor&);
@@ -89,9 +94,13 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
 
+    // Delivers the host's values also when JUCE's loop runs on another instance's calls.
+    void timerCallback() override { deliverHostAutomation(); }
+
     void fetchHostExtensions();
     void handleInputEvents (const clap_input_events*, uint32_t numFrames, bool collectMidi);
     void applyHostValue (const clap_event_param_value&);
+    void deliverHostAutomation();
     void queueForHost (const ParameterEvent&);
     void sendQueuedEventsToHost (const clap_output_events*);
     bool isOnAudioThread() const;
@@ -125,6 +134,7 @@ private:
 
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ClapParameterMap> parameters;
+    std::unique_ptr<HostAutomation> hostAutomation;
     std::unique_ptr<HostMessageLoop> messageLoop;
     std::unique_ptr<ClapEditor> editor;
     double guiScale = 1.0;
@@ -139,6 +149,10 @@ private:
     juce::AudioBuffer<float> sidechainCopy;
     juce::AudioBuffer<float> processBuffer;
     juce::MidiBuffer midi;
+
+    // The thread inside process() or an active flush(), and the thread applying a value
+    // or a state from the host (whose changes the listener must not echo back to it).
+    ThreadMark insideAudioCallback, applyingHostChange;
 
     // Plug-in to host
     ParameterEventQueue eventsForHost;

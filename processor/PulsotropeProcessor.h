@@ -4,6 +4,7 @@
 #include "processor/engine/Delay.h"
 #include "processor/engine/EngineParameters.h"
 #include "processor/engine/Fractions.h"
+#include "processor/engine/InstructionSet.h"
 #include "processor/engine/SidechainFilter.h"
 #include "processor/engine/SlewThrow.h"
 #include "processor/state/ExternalXml.h"
@@ -275,6 +276,12 @@ public:
         1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f, 1.0f, 5.0f / 4.0f, 3.0f / 2.0f, 5.0f / 3.0f, 7.0f / 4.0f,
         2.0f, 9.0f / 4.0f, 5.0f / 2.0f };
 
+    /** The vector instructions the engine's kernels run with: the widest this machine has,
+        at most `widest` (from now on, and after every preparation). Every set gives the
+        same output bit for bit; the tests compare them. */
+    void limitInstructionSet (pulsotrope::InstructionSet widest) noexcept;
+    pulsotrope::InstructionSet getInstructionSet() const noexcept { return instructionSet; }
+
 private:
     struct BlockPeaks;
     void configureEngine (const BlockSettings&);
@@ -282,8 +289,6 @@ private:
                         const juce::MidiBuffer&, int numSamples, const BlockSettings&, BlockPeaks&) noexcept;
     template <bool lockDelay>
     void runDelayTimes (const float* detectorA, const float* detectorB, int numSamples, const BlockSettings&) noexcept;
-    template <bool outputsAreCrossOuts, bool plain>
-    void runEchoLines (const float* inputA, const float* inputB, int numSamples, const BlockSettings&) noexcept;
 
     const EngineParameters engineParameters { apvts };
     double currentSampleRate = 44100.0;
@@ -294,6 +299,8 @@ private:
     SidechainFilter scFilterA, scFilterB;
     float crossFeedA = 0.0f, crossFeedB = 0.0f;
     EngineScratch scratch;
+    pulsotrope::InstructionSet instructionSet = pulsotrope::InstructionSet::sse2;
+    pulsotrope::InstructionSet widestInstructionSet = pulsotrope::InstructionSet::avx2;
 
 private:
     //==============================================================================

@@ -3,6 +3,8 @@
 
 #include "processor/PulsotropeProcessor.h"
 
+#include "processor/engine/EchoLinePair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -39,6 +41,35 @@ struct DelayTimeChain
             fractions.processSample (glided);
 
         return glideAfter.process (fractions.getOutput(), s.afterOn, s.throwOn, s.glideSamples, s.throwSamples);
+    }
+
+    /** process() over a stretch of intervals, in place. While the interval stays and every
+        unit rests on it, every sample gives the first one's delay. */
+    template <bool lockDelay>
+    void processStretch (float* delays, int numSamples) noexcept
+    {
+        const auto interval = delays[0];
+        delays[0] = process<lockDelay> (interval);
+
+        // Flags gathered over the stretch, not an early exit, so that the compiler
+        // vectorises the loop.
+        unsigned changes = 0;
+        for (int i = 1; i < numSamples; ++i)
+            changes |= (unsigned) (delays[i] != interval);
+
+        const auto& s = settings;
+        const bool resting = changes == 0 && glideBefore.restsOn (interval, s.beforeOn)
+                          && (lockDelay || fractions.repeatsFor (glideBefore.getOutput()))
+                          && glideAfter.restsOn (fractions.getOutput(), s.afterOn);
+
+        if (resting)
+        {
+            std::fill (delays + 1, delays + numSamples, delays[0]);
+            return;
+        }
+
+        for (int i = 1; i < numSamples; ++i)
+            delays[i] = process<lockDelay> (delays[i]);
     }
 
     SlewThrow glideBefore;
@@ -84,6 +115,8 @@ void configureChannel (const ChannelParameters& p, const ChannelBlockSettings& c
     energy downstream can overflow. */
 constexpr float inputLimit = 1.0e4f;
 
+static_assert (EngineScratch::length <= Delay::maxStretchLength, "the echo lines take a whole stretch at once");
+
 /** A gained input sample. A NaN or an infinity from the host would stay in the rings,
     the sections and the detectors for good (and the sidechain monitor would play it),
     so it counts as silence; a huge finite sample is held at the limit. */
@@ -112,6 +145,7 @@ struct PulsotropeProcessor::BlockPeaks
 void PulsotropeProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
+    instructionSet = std::min (pulsotrope::detectInstructionSet(), widestInstructionSet);
 
     delCalcA.prepare (sampleRate);
     delCalcB.prepare (sampleRate);
@@ -140,6 +174,12 @@ void PulsotropeProcessor::prepareToPlay (double sampleRate, int)
     fractionsB.setMinimum ((float) (raw (PID_MIN_DEL_B) * sampleRate / 1000.0));
     fractionsB.setNumeratorIndex ((int) raw (PID_NUM_INDEX_B));
     fractionsB.setDenominatorIndex ((int) raw (PID_DEN_INDEX_B));
+}
+
+void PulsotropeProcessor::limitInstructionSet (pulsotrope::InstructionSet widest) noexcept
+{
+    widestInstructionSet = widest;
+    instructionSet = std::min (pulsotrope::detectInstructionSet(), widest);
 }
 
 void PulsotropeProcessor::releaseResources()
@@ -325,12 +365,11 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
         else
             runDelayTimes<false> (detectorA, detectorB, n, settings);
 
-        if (delayA.isPlain() && delayB.isPlain())
-            runEchoLines<true, true> (lineInputA, lineInputB, n, settings);
-        else if (delayA.outputIsCrossOut() && delayB.outputIsCrossOut())
-            runEchoLines<true, false> (lineInputA, lineInputB, n, settings);
-        else
-            runEchoLines<false, false> (lineInputA, lineInputB, n, settings);
+        const EchoLinePair::Line lineA { delayA, lineInputA, s.onsetA.data(), s.delayA.data(), a.feedback, a.xFeedback,
+                                         { a.fadeSamples, a.swellSamples, a.fadeCurve, a.swellCurve }, s.wetA.data() };
+        const EchoLinePair::Line lineB { delayB, lineInputB, s.onsetB.data(), s.delayB.data(), b.feedback, b.xFeedback,
+                                         { b.fadeSamples, b.swellSamples, b.fadeCurve, b.swellCurve }, s.wetB.data() };
+        EchoLinePair::process (lineA, lineB, crossFeedA, crossFeedB, n, instructionSet);
 
         // Mixing: wet (decoded from mid/side) and dry, panned at constant power. Each loop
         // does the same thing to every sample, so the compiler can vectorise it.
@@ -414,51 +453,9 @@ void PulsotropeProcessor::runDelayTimes (const float* detectorA, const float* de
                           settings.maxSamples, s.triggers.data(),
                           s.onsetA.data(), s.onsetB.data(), s.delayA.data(), s.delayB.data(), numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        s.delayA[(size_t) i] = chainA.process<lockDelay> (s.delayA[(size_t) i]);
-        s.delayB[(size_t) i] = chainB.process<lockDelay> (s.delayB[(size_t) i]);
-    }
+    chainA.processStretch<lockDelay> (s.delayA.data(), numSamples);
+    chainB.processStretch<lockDelay> (s.delayB.data(), numSamples);
 
     chainA.store (glideBeforeA, fractionsA, glideAfterA);
     chainB.store (glideBeforeB, fractionsB, glideAfterB);
-}
-
-template <bool outputsAreCrossOuts, bool plain>
-void PulsotropeProcessor::runEchoLines (const float* inputA, const float* inputB, int numSamples,
-                                        const BlockSettings& settings) noexcept
-{
-    auto& s = scratch;
-    const auto& a = settings.a;
-    const auto& b = settings.b;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto sA = delayA.beginSample<plain> (inputA[i], s.onsetA[(size_t) i], s.delayA[(size_t) i], a.feedback,
-                                            a.fadeSamples, a.swellSamples, a.fadeCurve, a.swellCurve, a.xFeedback, crossFeedA);
-        const auto sB = delayB.beginSample<plain> (inputB[i], s.onsetB[(size_t) i], s.delayB[(size_t) i], b.feedback,
-                                            b.fadeSamples, b.swellSamples, b.fadeCurve, b.swellCurve, b.xFeedback, crossFeedB);
-
-        // The six saturation stages of both lines, in pairs; while each line's output is
-        // its cross-feedback output, that pair is computed once.
-        float crossA, crossB, feedbackA, feedbackB;
-        pulsotrope::fastTanh2 (sA.cross, sB.cross, crossA, crossB);
-        pulsotrope::fastTanh2 (sA.feedback, sB.feedback, feedbackA, feedbackB);
-
-        if (outputsAreCrossOuts)
-        {
-            s.wetA[(size_t) i] = crossA;
-            s.wetB[(size_t) i] = crossB;
-        }
-        else
-        {
-            pulsotrope::fastTanh2 (sA.output, sB.output, s.wetA[(size_t) i], s.wetB[(size_t) i]);
-        }
-        delayA.endSample (sA, crossA, feedbackA);
-        delayB.endSample (sB, crossB, feedbackB);
-
-        // Each channel hears the other's previous sample.
-        crossFeedB = crossA;
-        crossFeedA = crossB;
-    }
 }

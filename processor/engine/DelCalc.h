@@ -2,6 +2,8 @@
 
 #include "processor/engine/OnsetDetectorBurg.h"
 
+#include <algorithm>
+
 /** Turns one channel's onsets into an inter-onset interval.
 
     Owns the channel's onset detector, merges its onsets with an external trigger (MIDI
@@ -40,21 +42,8 @@ public:
         OnsetDetectorBurg::processPair (a.detector, xA, thresholdA, b.detector, xB, thresholdB,
                                         triggersA, triggersB, numSamples);
 
-        // Local copies the compiler can keep in registers while the arrays are written.
-        auto intervalA = a.interval, intervalB = b.interval;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            intervalA.follow (triggersA[i], minA, maxInterval, externalTriggers[i]);
-            intervalB.follow (triggersB[i], minB, maxInterval, externalTriggers[i]);
-            triggersA[i] = intervalA.triggerValue;
-            triggersB[i] = intervalB.triggerValue;
-            intervalsA[i] = intervalA.intervalOut;
-            intervalsB[i] = intervalB.intervalOut;
-        }
-
-        a.interval = intervalA;
-        b.interval = intervalB;
+        a.interval.followStretch (triggersA, externalTriggers, minA, maxInterval, intervalsA, numSamples);
+        b.interval.followStretch (triggersB, externalTriggers, minB, maxInterval, intervalsB, numSamples);
     }
 
     /** Starts the detector afresh if something not finite reached it; the interval stays. */
@@ -102,6 +91,42 @@ private:
             }
 
             intervalOut = currentInterval > minInterval ? currentInterval : minInterval;
+        }
+
+        /** follow() over a stretch: `triggers` holds the detector's onsets and receives the
+            trigger values, `intervals` receives the intervals. */
+        void followStretch (float* triggers, const float* externalTriggers, float minInterval, float maxInterval,
+                            float* intervals, int numSamples) noexcept
+        {
+            // Triggers are rare: a stretch without one only counts on. (Flags gathered over
+            // the stretch, not an early exit, so that the compiler vectorises the loop.)
+            unsigned triggered = 0;
+            for (int i = 0; i < numSamples; ++i)
+                triggered |= (unsigned) (externalTriggers[i] > 0.5f) | (unsigned) (triggers[i] > 0.0f);
+
+            if (triggered == 0)
+            {
+                // Counting one at a time, a float count stops at 2^24; the trigger values
+                // are the onsets, 0.
+                samplesSinceOnset = std::min (samplesSinceOnset + (float) numSamples, 16777216.0f);
+                previousTrigger = 0.0f;
+                triggerValue = triggers[numSamples - 1];
+                intervalOut = currentInterval > minInterval ? currentInterval : minInterval;
+                std::fill (intervals, intervals + numSamples, intervalOut);
+                return;
+            }
+
+            // A local copy the compiler can keep in registers while the arrays are written.
+            auto state = *this;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                state.follow (triggers[i], minInterval, maxInterval, externalTriggers[i]);
+                triggers[i] = state.triggerValue;
+                intervals[i] = state.intervalOut;
+            }
+
+            *this = state;
         }
 
         /** Folds a count into the range and accepts it, or keeps the previous interval. */

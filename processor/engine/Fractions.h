@@ -73,6 +73,9 @@ public:
         return output;
     }
 
+    /** True while processSample (interval) returns getOutput() and changes nothing. */
+    bool repeatsFor (float interval) const noexcept { return lastInput.matches (interval); }
+
     /** std::round for a float, inline: the nearest whole number, halves away from zero. */
     static float roundHalfAwayFromZero (float y) noexcept
     {

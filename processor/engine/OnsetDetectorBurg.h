@@ -30,7 +30,10 @@ public:
     {
         float errorSquared;
         predict (state, ring, &x, &errorSquared, 1);
-        const auto onset = follow (state, errorSquared, threshold);
+
+        auto decisions = beginDecisions (state, threshold);
+        const auto onset = decide (decisions, stepEnergies (state, errorSquared), 0);
+        endDecisions (state, decisions, 1);
 
         if (state.frameCounter == 0)
             computeBurgCoefficients();
@@ -82,17 +85,18 @@ private:
         the frame in time order are always contiguous. */
     using Ring = std::array<float, 2 * frameLength>;
 
-    /** Predicts `count` samples (no further than the end of the frame) from the five
-        before each with the current coefficients, stores them in the ring and gives each
+    /** Stores `count` samples (no further than the end of the frame) in the ring, predicts
+        each from the five before it with the current coefficients and gives each
         prediction error squared. The predictions do not depend on each other, so the
         compiler computes several at once. */
     static void predict (State& s, Ring& ring, const float* x, float* errorsSquared, int count) noexcept
     {
-        // The five samples before the first, then the new ones.
-        float w[order + frameLength];
-        const auto* previous = ring.data() + s.writePos + frameLength - order;
-        std::copy (previous, previous + order, w);
-        std::copy (x, x + count, w + order);
+        // The write position steps with the frame counter, so the samples fit before the
+        // end of the first copy; in the second, the five samples before them lie just
+        // before them.
+        std::copy (x, x + count, ring.data() + s.writePos);
+        std::copy (x, x + count, ring.data() + s.writePos + frameLength);
+        const auto* w = ring.data() + s.writePos + frameLength - order;
 
         const auto c = s.coeffs;
         for (int j = 0; j < count; ++j)
@@ -106,46 +110,53 @@ private:
             errorsSquared[j] = error * error;
         }
 
-        for (int j = 0; j < count; ++j)
-        {
-            ring[(std::size_t) s.writePos] = x[j];
-            ring[(std::size_t) (s.writePos + frameLength)] = x[j];
-            s.writePos = (s.writePos + 1) & ringMask;
-        }
+        s.writePos = (s.writePos + count) & ringMask;
     }
 
-    /** The energies and the onset decision of one sample; afterwards frameCounter is 0
-        when the coefficients are due. */
-    [[gnu::always_inline]] static inline float follow (State& s, float errorSquared, float thresholdIn) noexcept
+    /** Both energies of one sample; returns the ratio of the fast to the slow one. */
+    [[gnu::always_inline]] static inline float stepEnergies (State& s, float errorSquared) noexcept
     {
-        s.threshold = thresholdIn > 0.01f ? thresholdIn : 0.01f;
         s.fastEnergy += s.fastCoef * (errorSquared - s.fastEnergy);
         s.slowEnergy += s.slowCoef * (errorSquared - s.slowEnergy);
-
-        const auto ratio = s.fastEnergy / (s.slowEnergy > 1.0e-12f ? s.slowEnergy : 1.0e-12f);
-        const bool above = ratio > s.threshold;
-        float onset = 0.0f;
-
-        if (above && ! s.aboveThreshold && s.refractory == 0)
-        {
-            onset = 1.0f;
-            s.refractory = frameLength - 1;
-        }
-        else if (s.refractory > 0)
-        {
-            --s.refractory;
-        }
-
-        s.aboveThreshold = above;
-
-        if (++s.frameCounter > frameLength - 1)
-            s.frameCounter = 0;
-
-        return onset;
+        return s.fastEnergy / (s.slowEnergy > 1.0e-12f ? s.slowEnergy : 1.0e-12f);
     }
 
-    template <std::size_t count>
-    static void burg (const std::array<OnsetDetectorBurg*, count>& detectors) noexcept;
+    /** Where the onset decisions of a piece of a frame stand. An onset blocks the next
+        frameLength - 1 samples: the refractory counter is the distance to the first
+        sample it no longer blocks. */
+    struct Decisions
+    {
+        float threshold;
+        bool wasAbove;
+        int unblockedFrom; // counted from the start of the piece
+    };
+
+    static Decisions beginDecisions (State& s, float thresholdIn) noexcept
+    {
+        s.threshold = thresholdIn > 0.01f ? thresholdIn : 0.01f;
+        return { s.threshold, s.aboveThreshold, s.refractory };
+    }
+
+    /** The decision of sample `i` of the piece from its energy ratio: an onset needs the
+        ratio to cross the threshold from below, outside the blocked samples. */
+    [[gnu::always_inline]] static inline float decide (Decisions& d, float ratio, int i) noexcept
+    {
+        const bool above = ratio > d.threshold;
+        const bool onset = above && ! d.wasAbove && i >= d.unblockedFrom;
+        d.unblockedFrom = onset ? i + frameLength : d.unblockedFrom;
+        d.wasAbove = above;
+        return onset ? 1.0f : 0.0f;
+    }
+
+    /** Afterwards frameCounter is 0 when the coefficients are due. */
+    static void endDecisions (State& s, const Decisions& d, int count) noexcept
+    {
+        s.refractory = std::max (0, d.unblockedFrom - count);
+        s.aboveThreshold = d.wasAbove;
+        s.frameCounter = (s.frameCounter + count) & ringMask;
+    }
+
+    static void burgPair (OnsetDetectorBurg& a, OnsetDetectorBurg& b) noexcept;
 
     State state;
     Ring ring {};

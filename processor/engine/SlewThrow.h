@@ -57,6 +57,17 @@ public:
         return output;
     }
 
+    /** True while process (x, enabled, ...) returns getOutput() and changes nothing:
+        disabled after a call with x, or idle on a target that x is within 1.5 samples of. */
+    bool restsOn (float x, bool enabled) const noexcept
+    {
+        if (! enabled)
+            return passingThrough && output == x;
+
+        return ! passingThrough && initialised && state == State::idle && ! (std::abs (x - lastTarget) >= 1.5f)
+            && output == glideTarget;
+    }
+
     State getState() const noexcept { return passingThrough ? State::idle : state; }
     float getOutput() const noexcept { return output; }
 

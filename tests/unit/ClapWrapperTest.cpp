@@ -5,12 +5,16 @@
 
 #include "clap/ClapEntry.h"
 #include "clap/ClapPlugin.h"
+#include "clap/HostAutomation.h"
 #include "processor/PulsotropeProcessor.h"
 #include "tests/helpers/AudioThread.h"
 #include "tests/helpers/ExpectedParameters.h"
 #include "tests/helpers/JoinedLines.h"
+#include "tests/helpers/ProcessorState.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/ClapInstance.h"
+#include "ui/controls/ParameterWatcher.h"
+#include "ui/controls/SafeParameterAttachments.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,107 @@ TEST_F (ClapWrapperTest, HostValuesReachTheRawValuesProcessBlockReads)
     EXPECT_EQ (processor().apvts.getRawParameterValue ("onsetSource")->load(), 2.0f);
     EXPECT_FLOAT_EQ (processor().apvts.getRawParameterValue ("feedbackB")->load(), 0.9f);
     instance->deactivate();
+}
+
+// Values from the host on the audio thread are applied there without a lock (the module
+// test counts that) and reach the rest on the main thread: the editor's attachments and
+// watchers, the tree and with it a state saved at once; never the host again.
+TEST_F (ClapWrapperTest, HostAutomationWhileActiveReachesTheEditorTheTreeAndASavedStateButNotTheHost)
+{
+    std::vector<float> attached;
+    SafeParameterAttachment attachment (processor().apvts, "feedbackA", [&attached] (float v) { attached.push_back (v); });
+    std::vector<ParameterWatcher::Changes> watched;
+    ParameterWatcher watcher (processor().apvts, { "onsetSource" }, [&watched] (ParameterWatcher::Changes c) { watched.push_back (c); });
+
+    ASSERT_TRUE (instance->activate (48000.0, 1, blockSize));
+    std::vector<Received> fromAudioThread;
+
+    runOnAudioThread ([&]
+    {
+        ClapInputEvents events;
+        events.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("feedbackA"), 0.9).header);
+        events.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("onsetSource"), 2.0).header);
+        ClapOutputEvents out;
+        EXPECT_EQ (processOneBlock (out, events), CLAP_PROCESS_CONTINUE);
+        collect (out, fromAudioThread);
+
+        // A flush while active runs on the audio thread too.
+        ClapInputEvents flushed;
+        flushed.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("panA"), 0.25).header);
+        ClapOutputEvents flushOut;
+        instance->flushParams (flushed, flushOut);
+        collect (flushOut, fromAudioThread);
+        instance->stopProcessing();
+    });
+
+    EXPECT_FLOAT_EQ (plain (processor(), "feedbackA"), 0.9f) << "for the block that came with it";
+    EXPECT_TRUE (attached.empty()) << "a listener ran on the audio thread";
+
+    // Nothing has run on the main thread since: a state saved now still holds the values.
+    const auto saved = instance->saveState();
+    ASSERT_TRUE (saved.has_value());
+    PulsotropeProcessor restored;
+    restored.setStateInformation (saved->data(), (int) saved->size());
+    EXPECT_FLOAT_EQ (plain (restored, "feedbackA"), 0.9f);
+    EXPECT_EQ (plain (restored, "onsetSource"), 2.0f);
+    EXPECT_FLOAT_EQ (plain (restored, "panA"), parameter ("panA").convertFrom0to1 (0.25f));
+
+    host().runFor (std::chrono::milliseconds (100));
+    ASSERT_FALSE (attached.empty());
+    EXPECT_FLOAT_EQ (attached.back(), 0.9f);
+    ASSERT_EQ (watched.size(), 1u);
+    EXPECT_TRUE (watched[0].edited);
+    EXPECT_FALSE (watched[0].stateReplaced);
+    EXPECT_FLOAT_EQ ((float) processor().apvts.copyState().getChildWithProperty ("id", "feedbackA")["value"], 0.9f);
+
+    EXPECT_TRUE (fromAudioThread.empty()) << "the host's own values came back";
+    EXPECT_EQ (host().flushRequests.load(), 0);
+    instance->deactivate();
+    host().runPendingWork();
+    EXPECT_TRUE (received.empty()) << "the host's own values came back";
+
+    // The editor's own edits still reach the host.
+    parameter ("feedbackA").setValueNotifyingHost (0.2f);
+    host().runPendingWork();
+    EXPECT_EQ (received, (std::vector<Received> { value ("feedbackA", 0.2f) }));
+}
+
+// The tree learns a value on the main thread while the audio thread may already apply the
+// next one; the tree must not set the parameter back to the value it is told about.
+TEST (HostAutomation, AValueArrivingWhileTheTreeLearnsThePreviousOneIsKept)
+{
+    PulsotropeProcessor processor;
+    pulsotrope::clap::HostAutomation automation (processor, &processor.apvts);
+    const auto index = parameter (processor, "feedbackA").getParameterIndex();
+
+    struct NextValueMeanwhile : juce::ValueTree::Listener
+    {
+        pulsotrope::clap::HostAutomation& automation;
+        int index;
+        bool applied = false;
+
+        NextValueMeanwhile (pulsotrope::clap::HostAutomation& a, int i) : automation (a), index (i) {}
+
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override
+        {
+            if (! applied && tree["id"].toString() == "feedbackA")
+            {
+                applied = true;
+                automation.apply (index, 0.8f);
+            }
+        }
+    } meanwhile (automation, index);
+
+    processor.apvts.state.addListener (&meanwhile);
+    automation.apply (index, 0.3f);
+    automation.deliverPending();
+    ASSERT_TRUE (meanwhile.applied);
+    EXPECT_NEAR (plain (processor, "feedbackA"), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (parameter (processor, "feedbackA").getValue(), 0.8f, 1.0e-6f);
+
+    automation.deliverPending();
+    processor.apvts.state.removeListener (&meanwhile);
+    EXPECT_NEAR ((float) processor.apvts.state.getChildWithProperty ("id", "feedbackA")["value"], 0.8f, 1.0e-6f);
 }
 
 TEST_F (ClapWrapperTest, AHostThatFallsBehindIsToldToReadAllValuesAgain)

@@ -4,18 +4,32 @@
 
 ParameterWatcher::ParameterWatcher (juce::AudioProcessorValueTreeState& treeIn, const juce::StringArray& parameterIds,
                                     Callback onChanges, int pollIntervalMs)
-    : tree (treeIn), ids (parameterIds), callback (std::move (onChanges))
+    : tree (treeIn),
+      watched (new Watched[(size_t) parameterIds.size()]),
+      watchedByParameterIndex ((size_t) tree.processor.getParameters().size(), -1),
+      callback (std::move (onChanges))
 {
-    for (const auto& id : ids)
-        tree.addParameterListener (id, this);
+    for (const auto& id : parameterIds)
+    {
+        auto* parameter = tree.getParameter (id);
+
+        if (parameter == nullptr || watchedByParameterIndex[(size_t) parameter->getParameterIndex()] >= 0)
+            continue;
+
+        auto& entry = watched[(size_t) numWatched];
+        entry.parameter = parameter;
+        entry.lastPlainValue.store (parameter->convertFrom0to1 (parameter->getValue()));
+        watchedByParameterIndex[(size_t) parameter->getParameterIndex()] = numWatched++;
+        parameter->addListener (this);
+    }
 
     startTimer (pollIntervalMs);
 }
 
 ParameterWatcher::~ParameterWatcher()
 {
-    for (const auto& id : ids)
-        tree.removeParameterListener (id, this);
+    for (int i = 0; i < numWatched; ++i)
+        watched[(size_t) i].parameter->removeListener (this);
 
     stopTimer();
     cancelPendingUpdate();
@@ -28,16 +42,30 @@ bool ParameterWatcher::isReplacingState() const noexcept
 }
 
 // Any thread. Nothing here posts, locks or allocates unless it runs on the message thread.
-void ParameterWatcher::parameterChanged (const juce::String&, float)
+void ParameterWatcher::parameterValueChanged (int parameterIndex, float)
 {
+    if (parameterIndex < 0 || (size_t) parameterIndex >= watchedByParameterIndex.size()
+        || watchedByParameterIndex[(size_t) parameterIndex] < 0)
+        return;
+
+    auto& entry = watched[(size_t) watchedByParameterIndex[(size_t) parameterIndex]];
+    const auto plain = entry.parameter->convertFrom0to1 (entry.parameter->getValue());
+
+    if (entry.lastPlainValue.exchange (plain) == plain)
+        return;
+
     (isReplacingState() ? replacementPending : editPending).store (true);
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThread.isMessageThread())
         triggerAsyncUpdate();
 }
 
 void ParameterWatcher::handleAsyncUpdate() { deliverPending(); }
-void ParameterWatcher::timerCallback()     { deliverPending(); }
+void ParameterWatcher::timerCallback()
+{
+    messageThread.refresh();
+    deliverPending();
+}
 
 void ParameterWatcher::deliverPending()
 {

@@ -1,15 +1,23 @@
 #pragma once
 
+#include "ui/controls/MessageThreadCheck.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 /** Follows some parameters of the tree for a component, safely from any thread.
 
     Parameter listeners run on whichever thread changed the value, the audio thread
-    included (JUCE's VST3 client and the CLAP wrapper apply host automation there). The
-    listener here only raises atomic flags. A change made on the message thread (the
+    included (JUCE's VST3 client applies host automation there; the CLAP wrapper applies
+    it there without telling anyone and calls the listeners on the main thread later).
+    The watcher listens to the parameters themselves, not to the tree: the tree's own
+    listeners miss a value that reached its raw value before its listeners ran, as the
+    CLAP wrapper's do. A change is a new plain value (a host moving a stepped parameter
+    within one step changes nothing). The listener here only raises atomic flags. A change made on the message thread (the
     user's own edits, a preset load) is delivered promptly through an AsyncUpdater that
     only the message thread triggers; a change from any other thread is picked up by a
     message-thread timer. Either way the callback runs on the message thread, after the
@@ -19,7 +27,7 @@
     state (slot load, reset, undo, redo, host restore): such a change is no edit, and a
     component must not copy, force or remember a value because of it.
 */
-class ParameterWatcher : private juce::AudioProcessorValueTreeState::Listener,
+class ParameterWatcher : private juce::AudioProcessorParameter::Listener,
                          private juce::AsyncUpdater,
                          private juce::Timer
 {
@@ -41,16 +49,26 @@ public:
     void deliverPending();
 
 private:
-    void parameterChanged (const juce::String&, float) override;
+    void parameterValueChanged (int parameterIndex, float) override;
+    void parameterGestureChanged (int, bool) override {}
     void handleAsyncUpdate() override;
     void timerCallback() override;
 
     bool isReplacingState() const noexcept;
 
+    struct Watched
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float> lastPlainValue { 0.0f };
+    };
+
     juce::AudioProcessorValueTreeState& tree;
-    const juce::StringArray ids;
+    std::unique_ptr<Watched[]> watched;
+    int numWatched = 0;
+    std::vector<int> watchedByParameterIndex; // -1 for the parameters not watched
     const Callback callback;
     std::atomic<bool> editPending { false }, replacementPending { false };
+    MessageThreadCheck messageThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterWatcher)
 };

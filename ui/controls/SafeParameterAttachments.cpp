@@ -95,7 +95,7 @@ void SafeParameterAttachment::endGesture()
 // Any thread. Off the message thread nothing is posted, locked or allocated.
 void SafeParameterAttachment::parameterValueChanged (int, float newValue)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThread.isMessageThread())
     {
         pendingFromOtherThread.store (false);
         deliver (newValue, isReplacingState());
@@ -109,6 +109,8 @@ void SafeParameterAttachment::parameterValueChanged (int, float newValue)
 
 void SafeParameterAttachment::timerCallback()
 {
+    messageThread.refresh();
+
     if (pendingFromOtherThread.exchange (false))
         deliver (valueFromOtherThread.load(), pendingIsReplacement.exchange (false));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/MessageThreadCheck.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -65,6 +67,7 @@ private:
     const Callback setValue;
     std::atomic<float> valueFromOtherThread { 0.0f };
     std::atomic<bool> pendingFromOtherThread { false }, pendingIsReplacement { false };
+    MessageThreadCheck messageThread;
     bool gestureOpen = false, deliveringReplacement = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SafeParameterAttachment)

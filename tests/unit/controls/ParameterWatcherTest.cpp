@@ -73,6 +73,42 @@ TEST (ParameterWatcher, AChangeOnAnotherThreadIsPickedUpByTheTimer)
     EXPECT_TRUE (recorder.allOnMessageThread);
 }
 
+// The CLAP wrapper applies host automation on the audio thread to the parameter and the
+// tree's raw value at once, and calls the parameter's listeners on the main thread later:
+// by then the tree itself sees nothing new, the watcher must.
+TEST (ParameterWatcher, AValueTheTreeHeldBeforeTheListenersRanStillArrives)
+{
+    ProcessorFixture fixture;
+    Recorder recorder;
+    ParameterWatcher watcher (fixture.tree, { "feedbackA" }, recorder.callback());
+
+    auto& p = parameter (fixture.processor, "feedbackA");
+    p.setValue (0.7f);
+    fixture.tree.getRawParameterValue ("feedbackA")->store (p.convertFrom0to1 (p.getValue()));
+    p.sendValueChangedMessageToListeners (p.getValue());
+
+    runMessageLoop();
+    ASSERT_EQ (recorder.deliveries.size(), 1u);
+    EXPECT_TRUE (recorder.deliveries[0].edited);
+}
+
+TEST (ParameterWatcher, AMoveWithinOneStepOfASteppedParameterIsNoChange)
+{
+    ProcessorFixture fixture;
+    Recorder recorder;
+    ParameterWatcher watcher (fixture.tree, { "numeratorIndex" }, recorder.callback());
+
+    auto& p = parameter (fixture.processor, "numeratorIndex");
+    const auto step = 1.0f / (p.getNormalisableRange().end - p.getNormalisableRange().start);
+    p.setValueNotifyingHost (p.getValue() + 0.3f * step);
+    runMessageLoop();
+    EXPECT_TRUE (recorder.deliveries.empty());
+
+    p.setValueNotifyingHost (p.getValue() + step);
+    runMessageLoop();
+    EXPECT_EQ (recorder.deliveries.size(), 1u);
+}
+
 TEST (ParameterWatcher, ChangesThatComeWithAReplacementOfTheStateAreMarked)
 {
     ProcessorFixture fixture;

@@ -187,11 +187,14 @@ struct Outcome
     int onsetsA = 0, onsetsB = 0;
     float delayMsA = 0.0f, delayMsB = 0.0f;
     std::vector<double> sums[2], magnitudes[2]; // per stretch, per channel
+    juce::AudioBuffer<float> output;
 };
 
-Outcome run (const Scenario& scenario)
+Outcome run (const Scenario& scenario,
+             pulsotrope::InstructionSet widest = pulsotrope::InstructionSet::avx2)
 {
     ProcessorHarness harness (scenario.rate, scenario.blockSize);
+    harness.processor().limitInstructionSet (widest);
     scenario.configure (harness);
 
     auto audio = onsetRichSignal (scenario.rate, scenario.seconds);
@@ -222,6 +225,7 @@ Outcome run (const Scenario& scenario)
         }
     }
 
+    outcome.output = std::move (audio);
     return outcome;
 }
 
@@ -312,5 +316,26 @@ TEST (ReferenceOutput, EveryScenarioPlaysAsRecordedWithTheSameOnsets)
                 ASSERT_NEAR (actual.magnitudes[ch][i], expected.magnitudes[ch][i], tolerance) << "channel " << ch << ", stretch " << i;
             }
         }
+    }
+}
+
+TEST (ReferenceOutput, Avx2PlaysBitForBitAsSse2)
+{
+    using pulsotrope::InstructionSet;
+    if (pulsotrope::detectInstructionSet() == InstructionSet::sse2)
+        GTEST_SKIP() << "this machine runs only SSE2";
+
+    for (const auto& scenario : scenarios())
+    {
+        SCOPED_TRACE (scenario.name);
+        const auto narrow = run (scenario, InstructionSet::sse2);
+        const auto wide = run (scenario, InstructionSet::avx2);
+        EXPECT_EQ (wide.onsetsA, narrow.onsetsA);
+        EXPECT_EQ (wide.onsetsB, narrow.onsetsB);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < narrow.output.getNumSamples(); ++i)
+                ASSERT_EQ (wide.output.getSample (ch, i), narrow.output.getSample (ch, i))
+                    << "channel " << ch << ", sample " << i;
     }
 }
