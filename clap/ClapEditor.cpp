@@ -1,7 +1,12 @@
 #include "clap/ClapEditor.h"
 
+#include "ui/editor/PulsotropeEditor.h"
+
 namespace pulsotrope::clap
 {
+static_assert (ClapEditor::minScale == PulsotropeEditor::minScale && ClapEditor::maxScale == PulsotropeEditor::maxScale,
+               "the host scales the wrapper accepts are those the editor takes");
+
 namespace
 {
 // JUCE's VST3 client reports sizes to hosts on Linux the same way: its own desktop scale
@@ -53,15 +58,33 @@ public:
         fitToEditor();
     }
 
-    /** Editor-sized area for `logicalSize` of ours, after the editor's constraints. */
+    /** The closest area of ours to `logicalArea` whose editor area the editor's limits
+        take: `logicalArea` itself when its editor area is within them. */
     juce::Rectangle<int> constrain (juce::Rectangle<int> logicalArea) const
     {
+        if (fitsEditor (logicalArea))
+            return logicalArea;
+
         auto editorArea = editor->getLocalArea (this, logicalArea).withPosition (0, 0);
 
         if (auto* constrainer = editor->getConstrainer())
             constrainer->checkBounds (editorArea, editor->getBounds(), {}, false, false, true, true);
 
         return getLocalArea (editor.get(), editorArea).withPosition (0, 0);
+    }
+
+    /** Whether the editor takes the area `logicalArea` of ours gives it as it is. The
+        check is made on the editor's side of its host scale, so that no rounding of the
+        way back refuses a size the editor takes. */
+    bool fitsEditor (juce::Rectangle<int> logicalArea) const
+    {
+        const auto editorArea = editor->getLocalArea (this, logicalArea).withPosition (0, 0);
+        auto checked = editorArea;
+
+        if (auto* constrainer = editor->getConstrainer())
+            constrainer->checkBounds (checked, editor->getBounds(), {}, false, false, true, true);
+
+        return checked == editorArea;
     }
 
     void paint (juce::Graphics& g) override
@@ -208,8 +231,12 @@ bool ClapEditor::setSize (uint32_t width, uint32_t height)
     if (! canResize())
         return logicalWidth == wrapper->getWidth() && logicalHeight == wrapper->getHeight();
 
-    const auto adjusted = wrapper->constrain ({ juce::jmax (1, logicalWidth), juce::jmax (1, logicalHeight) });
-    wrapper->setSize (adjusted.getWidth(), adjusted.getHeight());
+    // Only a size the editor takes as it is (one adjust_size gives): for any other the
+    // editor would not be the size the host believes it set.
+    if (logicalWidth < 1 || logicalHeight < 1 || ! wrapper->fitsEditor ({ logicalWidth, logicalHeight }))
+        return false;
+
+    wrapper->setSize (logicalWidth, logicalHeight);
     return true;
 }
 

@@ -34,7 +34,10 @@ public:
     bool getSize (uint32_t& width, uint32_t& height) const;
     bool canResize() const;
     bool getResizeHints (clap_gui_resize_hints&) const;
+    /** The closest size the editor takes (its size limits, at the host's scale). */
     bool adjustSize (uint32_t& width, uint32_t& height) const;
+    /** Takes only a size the editor takes as it is, as adjustSize gives one; false,
+        changing nothing, for any other. */
     bool setSize (uint32_t width, uint32_t height);
     bool setParent (clap_xwnd parent);
     bool show();

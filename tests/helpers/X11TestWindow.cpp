@@ -45,6 +45,11 @@ X11TestWindow::X11TestWindow (const std::string& displayName, int widthIn, int h
     ::XSync (d, False);
 }
 
+void X11TestWindow::recordErrorsAgain()
+{
+    ::XSetErrorHandler (recordError);
+}
+
 X11TestWindow::~X11TestWindow()
 {
     if (display == nullptr)

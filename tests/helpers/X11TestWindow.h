@@ -46,6 +46,11 @@ public:
     /** The X errors raised in this process since construction, on any connection. */
     std::vector<Error> getErrors() const;
 
+    /** Makes the recording handler the process's X error handler again, keeping what it
+        recorded: JUCE puts its own in place when it opens the display, and a JUCE host in
+        the test process opens it after the window exists. */
+    static void recordErrorsAgain();
+
     X11TestWindow (const X11TestWindow&) = delete;
     X11TestWindow& operator= (const X11TestWindow&) = delete;
 

@@ -67,8 +67,9 @@ void XvfbDisplay::start (int displayNumber)
 
         const auto display = ":" + std::to_string (displayNumber);
         const auto fdText = std::to_string (displayFdInChild);
-        // Large enough to show an editor whole at the largest scale a host may ask for.
-        ::execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "3000x2000x24",
+        // Large enough to show the editor whole at the largest scale a host may ask for
+        // (4 x 1340 x 875).
+        ::execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "5400x3600x24",
                   "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
         ::_exit (127);
     }

@@ -1,9 +1,12 @@
 // The CLAP module's editor in a host window, on a private X server: it opens inside the
-// parent window the test host creates, draws, resizes with the host's scale and closes
-// without an X error. The tests keep screenshots (ClapEditor.png, ClapEditorScaled.png
-// next to the test binary).
+// parent window the test host creates, draws, resizes with the host's scale and within
+// the editor's limits, follows the host's mode switch, opens and closes again and again
+// while the plug-in plays under automation, and closes without an X error. The tests keep
+// screenshots (ClapEditor.png, ClapEditorScaled.png, ClapEditorSane.png,
+// ClapEditorFafo.png next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
+#include "tests/helpers/ExpectedParameters.h"
 #include "tests/helpers/JoinedLines.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
@@ -13,9 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -311,4 +318,254 @@ TEST_F (ClapEditorTest, AScaleRefusedBeforeTheEditorExistsIsNotAppliedToIt)
     ASSERT_TRUE (getSize (createdWidth, createdHeight));
     EXPECT_EQ (std::make_pair (createdWidth, createdHeight), std::make_pair (width, height));
     gui->destroy (plugin());
+}
+
+//==============================================================================
+namespace
+{
+using pulsotrope::hosting::ClapInputEvents;
+using pulsotrope::hosting::ClapOutputEvents;
+using pulsotrope::hosting::ClapPortBuffers;
+
+constexpr uint32_t defaultWidth = 1340, defaultHeight = 875;
+
+/** Counts the window's pixels that still show the host's background within the area. */
+int uncoveredPixels (const std::vector<uint32_t>& pixels, int windowWidth, int width, int height)
+{
+    int uncovered = 0;
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            uncovered += pixels[(size_t) (y * windowWidth + x)] == parentBackground ? 1 : 0;
+
+    return uncovered;
+}
+
+/** The process's resident memory in bytes. */
+size_t residentBytes()
+{
+    long pages = 0, resident = 0;
+
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+
+        std::fclose (statm);
+    }
+
+    return (size_t) resident * (size_t) ::sysconf (_SC_PAGESIZE);
+}
+} // namespace
+
+TEST_F (ClapEditorTest, OpensAtTheDefaultSizeAndTheHostResizesItWithinTheEditorsLimits)
+{
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (getSize (width, height));
+    EXPECT_EQ (std::make_pair (width, height), std::make_pair (defaultWidth, defaultHeight));
+
+    ASSERT_TRUE (gui->can_resize (plugin()));
+    clap_gui_resize_hints hints {};
+    ASSERT_TRUE (gui->get_resize_hints (plugin(), &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally);
+    EXPECT_TRUE (hints.can_resize_vertically);
+    EXPECT_FALSE (hints.preserve_aspect_ratio);
+
+    struct Adjustment
+    {
+        uint32_t askedWidth, askedHeight, width, height;
+    };
+
+    const Adjustment adjustments[] = {
+        { 800, 500, 900, 574 },     { 3000, 2000, 2800, 1640 }, { 900, 574, 900, 574 }, { 2800, 1640, 2800, 1640 },
+        { 1000, 1500, 1000, 1500 }, { 2800, 400, 2800, 574 },   { 0, 0, 900, 574 },     { 100000, 1, 2800, 574 },
+    };
+
+    for (const auto& a : adjustments)
+    {
+        uint32_t w = a.askedWidth, h = a.askedHeight;
+        EXPECT_TRUE (gui->adjust_size (plugin(), &w, &h));
+        EXPECT_EQ (std::make_pair (w, h), std::make_pair (a.width, a.height)) << a.askedWidth << " x " << a.askedHeight;
+
+        // What adjust_size gives, set_size takes as it is.
+        EXPECT_TRUE (gui->set_size (plugin(), w, h));
+        ASSERT_TRUE (getSize (width, height));
+        EXPECT_EQ (std::make_pair (width, height), std::make_pair (w, h));
+    }
+
+    // A size outside the limits is refused and changes nothing.
+    ASSERT_TRUE (gui->set_size (plugin(), defaultWidth, defaultHeight));
+
+    for (const auto& [w, h] : { std::make_pair (800u, 500u), std::make_pair (2801u, 1000u), std::make_pair (1000u, 573u) })
+    {
+        EXPECT_FALSE (gui->set_size (plugin(), w, h)) << w << " x " << h;
+        ASSERT_TRUE (getSize (width, height));
+        EXPECT_EQ (std::make_pair (width, height), std::make_pair (defaultWidth, defaultHeight));
+    }
+
+    // At a host scale the limits scale with the editor.
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.5));
+    uint32_t w = 800, h = 500;
+    EXPECT_TRUE (gui->adjust_size (plugin(), &w, &h));
+    EXPECT_EQ (std::make_pair (w, h), std::make_pair (1350u, 861u));
+    EXPECT_TRUE (gui->set_size (plugin(), w, h));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+
+    // Drawn whole at each size, and nothing beyond it, in a host window of the largest.
+    X11TestWindow window (xvfb->getName(), 2800, 1640, parentBackground);
+    ASSERT_TRUE (embedIn (window));
+    ASSERT_TRUE (gui->show (plugin()));
+
+    for (const auto& [w2, h2] : { std::make_pair (900u, 574u), std::make_pair (2800u, 1640u), std::make_pair (defaultWidth, defaultHeight) })
+    {
+        ASSERT_TRUE (gui->set_size (plugin(), w2, h2));
+        auto pixels = waitUntilDrawn (window, (int) w2, (int) h2);
+        instance->getHost().runFor (std::chrono::milliseconds (200));
+        window.sync();
+        pixels = window.capture();
+        ASSERT_FALSE (pixels.empty());
+        EXPECT_EQ (uncoveredPixels (pixels, window.getWidth(), (int) w2, (int) h2), 0) << w2 << " x " << h2;
+
+        if (w2 < 2800u)
+        {
+            EXPECT_EQ (pixels[(size_t) w2], parentBackground) << "drawn right of its width at " << w2 << " x " << h2;
+            EXPECT_EQ (pixels[(size_t) h2 * 2800u], parentBackground) << "drawn below its height at " << w2 << " x " << h2;
+        }
+    }
+
+    closeWithoutXErrors (window);
+}
+
+TEST_F (ClapEditorTest, ShowsSaneAndFafoAtTheDefaultSize)
+{
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+
+    X11TestWindow window (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    ASSERT_TRUE (embedIn (window));
+    ASSERT_TRUE (gui->show (plugin()));
+
+    auto sane = waitUntilDrawn (window, (int) defaultWidth, (int) defaultHeight);
+    instance->getHost().runFor (std::chrono::milliseconds (300));
+    window.sync();
+    sane = window.capture();
+    ASSERT_EQ (uncoveredPixels (sane, window.getWidth(), (int) defaultWidth, (int) defaultHeight), 0);
+    savePng (sane, window.getWidth(), window.getHeight(), juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("ClapEditorSane.png"));
+
+    // The host switches the mode: the editor follows with the FAFO layout.
+    ClapInputEvents in;
+    ClapOutputEvents out;
+    in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("fafoMode"), 1.0).header);
+    instance->flushParams (in, out);
+    instance->getHost().runFor (std::chrono::milliseconds (400));
+    window.sync();
+
+    const auto fafo = window.capture();
+    ASSERT_EQ (uncoveredPixels (fafo, window.getWidth(), (int) defaultWidth, (int) defaultHeight), 0);
+    savePng (fafo, window.getWidth(), window.getHeight(), juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("ClapEditorFafo.png"));
+
+    size_t changed = 0;
+
+    for (size_t i = 0; i < sane.size(); ++i)
+        changed += sane[i] != fafo[i] ? 1u : 0u;
+
+    EXPECT_GT (changed, sane.size() / 10) << "the FAFO layout shows many more controls";
+    closeWithoutXErrors (window);
+}
+
+TEST_F (ClapEditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutomation)
+{
+    constexpr uint32_t blockSize = 256;
+
+    // Onsets from MIDI, so that the meters, lights and the cascade all have work.
+    {
+        ClapInputEvents in;
+        ClapOutputEvents out;
+        in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("onsetSource"), 2.0).header);
+        instance->flushParams (in, out);
+    }
+
+    ASSERT_TRUE (instance->activate (48000.0, 1, blockSize));
+
+    std::atomic<bool> playing { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        const pulsotrope::hosting::ClapHost::AudioThreadScope scope;
+        std::vector<float> left (blockSize), right (blockSize);
+        ClapInputEvents in;
+        ClapOutputEvents out;
+        in.reserve (8);
+
+        for (int block = 0; playing; ++block)
+        {
+            in.clear();
+            out.clear();
+            in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("feedbackA"), 0.2 + 0.6 * ((block % 100) / 100.0)).header);
+
+            if (block % 40 == 0)
+                in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("fafoMode"), (block / 40) % 2).header);
+
+            if (block % 25 == 0)
+                in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("scGainLink"), (block / 25) % 2).header);
+
+            if (block % 9 == 0)
+                in.add (pulsotrope::hosting::makeNoteEvent (CLAP_EVENT_NOTE_ON, 17, 0, 60, 0.9).header);
+
+            for (uint32_t i = 0; i < blockSize; ++i)
+                left[i] = right[i] = 0.2f * std::sin (0.05f * (float) (i + (uint32_t) block * blockSize));
+
+            ClapPortBuffers io;
+            io.numChannels = 2;
+            io.channels[0] = left.data();
+            io.channels[1] = right.data();
+            instance->process (blockSize, &io, 1, &io, 1, in, out);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        instance->stopProcessing();
+    });
+
+    X11TestWindow window (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    size_t memoryAfterWarmUp = 0;
+    constexpr int warmUp = 10, cycles = 100;
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false)) << cycle;
+        ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+        ASSERT_TRUE (embedIn (window));
+        ASSERT_TRUE (gui->show (plugin()));
+        instance->getHost().runFor (std::chrono::milliseconds (60));
+        ASSERT_TRUE (gui->hide (plugin()));
+        gui->destroy (plugin());
+        instance->getHost().runFor (std::chrono::milliseconds (10));
+
+        if (cycle + 1 == warmUp)
+        {
+            instance->getHost().runFor (std::chrono::milliseconds (200));
+            memoryAfterWarmUp = residentBytes();
+        }
+    }
+
+    instance->getHost().runFor (std::chrono::milliseconds (200));
+    const auto memoryAtEnd = residentBytes();
+    playing = false;
+    audio.join();
+
+    window.sync();
+    EXPECT_EQ (realErrors (window.getErrors()), "");
+    EXPECT_GT (blocks.load(), 500);
+    EXPECT_EQ (window.countChildWindows(), 0);
+
+    const auto growth = (double) memoryAtEnd - (double) memoryAfterWarmUp;
+    std::cout << "resident memory after " << warmUp << " editors: " << memoryAfterWarmUp / 1024 << " KiB, after "
+              << cycles << ": " << memoryAtEnd / 1024 << " KiB" << std::endl;
+    EXPECT_LT (growth, 4.0 * 1024 * 1024) << "the editor leaks about " << growth / (cycles - warmUp) / 1024 << " KiB a time";
+
+    instance->deactivate();
 }

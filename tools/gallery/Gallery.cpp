@@ -46,6 +46,7 @@ int main (int argc, char** argv)
             gallery::makeOutFilterSheets,
             gallery::makeLeftPanelSheets,
             gallery::makeRightPanelSheets,
+            gallery::makeEditorSheets,
         };
 
         for (auto* make : makers)

@@ -130,4 +130,7 @@ Sheets makeLeftPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
 /** The sheet of the echo-side panel (SANE, FAFO, unlinked, send mode, minimum size). */
 Sheets makeRightPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
+
+/** The whole editor: SANE and FAFO, the sidechain-monitor overlay, the minimum size. */
+Sheets makeEditorSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery

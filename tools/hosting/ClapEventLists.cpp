@@ -75,6 +75,12 @@ ClapOutputEvents::ClapOutputEvents()
     };
 }
 
+void ClapOutputEvents::reserve (size_t numEvents)
+{
+    storage.reserve (numEvents * wordsFor (sizeof (clap_event_param_value)));
+    offsets.reserve (numEvents);
+}
+
 void ClapOutputEvents::clear() noexcept
 {
     storage.clear();

@@ -39,6 +39,8 @@ public:
     ClapOutputEvents();
 
     void clear() noexcept;
+    /** Room for `numEvents` parameter events, so that pushing that many allocates nothing. */
+    void reserve (size_t numEvents);
     void setCapacity (size_t maxEvents) noexcept { capacity = maxEvents; }
 
     size_t size() const noexcept { return offsets.size(); }

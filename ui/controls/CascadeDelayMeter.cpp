@@ -143,38 +143,103 @@ void CascadeDelayMeter::tick (double nowMs)
     if (flash > 0.0f)
         flash *= flashFade;
 
-    repaint();
+    repaintChangedAreas();
+}
+
+//==============================================================================
+CascadeDelayMeter::Geometry CascadeDelayMeter::geometry() const noexcept
+{
+    Geometry g;
+    g.height = (float) getHeight();
+    g.unit = g.height / designHeight;
+    g.centre = (float) (getWidth() / 2);
+    g.laneHeight = g.height / (float) numLanes;
+    g.radius = g.unit * 3.5f;
+    return g;
+}
+
+juce::Rectangle<float> CascadeDelayMeter::dotArea (const Geometry& g, const CascadeLane& lane, size_t laneIndex,
+                                                   const Dot& dot) noexcept
+{
+    const auto y = (float) laneIndex * g.laneHeight + 0.5f * g.laneHeight;
+    const auto towardsCentre = lane.channel == 0 ? 1.0f : -1.0f;
+    const auto x = g.centre - towardsCentre * (dot.ageMs / dotLifetimeMs * g.centre);
+    const auto trail = juce::jmin (dot.ageMs, 0.5f * lane.delayMs) / dotLifetimeMs * g.centre;
+    const auto tx = trail > 1.0f ? x + towardsCentre * trail : x;
+    return { juce::jmin (x, tx) - g.radius, y - g.radius, std::abs (tx - x) + 2.0f * g.radius, 2.0f * g.radius };
+}
+
+juce::Rectangle<float> CascadeDelayMeter::flashArea (const Geometry& g) noexcept
+{
+    const auto lineWidth = g.unit * 4.0f;
+    return { g.centre - 0.5f * lineWidth, 0.0f, lineWidth, g.height };
+}
+
+juce::Rectangle<int> CascadeDelayMeter::drawnArea() const
+{
+    juce::Rectangle<float> area;
+
+    if (! displayOn)
+        return {};
+
+    const auto g = geometry();
+
+    for (size_t i = 0; i < lanes.size(); ++i)
+        for (const auto& dot : lanes[i].dots)
+            area = area.isEmpty() ? dotArea (g, lanes[i], i, dot) : area.getUnion (dotArea (g, lanes[i], i, dot));
+
+    if (flash > 0.01f)
+        area = area.isEmpty() ? flashArea (g) : area.getUnion (flashArea (g));
+
+    return area.isEmpty() ? juce::Rectangle<int>() : area.expanded (1.0f).getSmallestIntegerContainer();
+}
+
+void CascadeDelayMeter::repaintChangedAreas()
+{
+    // One rectangle around what was drawn and what is to be drawn now: JUCE's renderer
+    // clips every shape against each rectangle of a repainted region, so a region of
+    // many small pieces would cost more than the area it saves.
+    const auto now = drawnArea();
+    const auto area = lastDrawnArea.isEmpty() ? now : (now.isEmpty() ? lastDrawnArea : now.getUnion (lastDrawnArea));
+    lastDrawnArea = now;
+
+    if (! area.isEmpty())
+        repaint (area);
 }
 
 void CascadeDelayMeter::paint (juce::Graphics& g)
 {
     const auto width = (float) getWidth(), height = (float) getHeight();
     const auto unit = height / designHeight;
+    const auto seen = juce::jlimit (0.0f, 1.0f, opacity);
 
     if (! noBackground)
     {
-        g.setColour (backgroundColour);
+        g.setColour (backgroundColour.withMultipliedAlpha (seen));
         g.fillRoundedRectangle (0.0f, 0.0f, width, height, unit * 4.0f);
     }
 
     if (! displayOn)
         return;
 
-    const auto centre = (float) (getWidth() / 2);
-    const auto laneHeight = height / (float) numLanes;
-    const auto radius = unit * 3.5f;
+    const auto geo = geometry();
+    const auto clip = g.getClipBounds().toFloat();
 
     for (size_t i = 0; i < lanes.size(); ++i)
     {
         const auto& lane = lanes[i];
-        const auto y = (float) i * laneHeight + 0.5f * laneHeight;
+        const auto y = (float) i * geo.laneHeight + 0.5f * geo.laneHeight;
         const auto towardsCentre = lane.channel == 0 ? 1.0f : -1.0f;
 
         for (const auto& dot : lane.dots)
         {
-            const auto x = centre - towardsCentre * (dot.ageMs / dotLifetimeMs * centre);
-            const auto colour = juce::Colour::fromHSV (lane.hue, 0.7f, 0.85f, juce::jlimit (0.0f, 1.0f, dot.amplitude));
-            const auto trail = juce::jmin (dot.ageMs, 0.5f * lane.delayMs) / dotLifetimeMs * centre;
+            // Only the dots of the area being repainted.
+            if (! dotArea (geo, lane, i, dot).expanded (1.0f).intersects (clip))
+                continue;
+
+            const auto x = geo.centre - towardsCentre * (dot.ageMs / dotLifetimeMs * geo.centre);
+            const auto colour = juce::Colour::fromHSV (lane.hue, 0.7f, 0.85f, juce::jlimit (0.0f, 1.0f, dot.amplitude) * seen);
+            const auto trail = juce::jmin (dot.ageMs, 0.5f * lane.delayMs) / dotLifetimeMs * geo.centre;
 
             if (trail > 1.0f)
             {
@@ -184,18 +249,17 @@ void CascadeDelayMeter::paint (juce::Graphics& g)
                 trailGradient.setColour (0, colour);
                 trailGradient.setColour (1, colour.withAlpha (0.0f));
                 g.setGradientFill (trailGradient);
-                g.fillRect (juce::jmin (x, tx), y - radius, std::abs (tx - x), 2.0f * radius);
+                g.fillRect (juce::jmin (x, tx), y - geo.radius, std::abs (tx - x), 2.0f * geo.radius);
             }
 
             g.setColour (colour);
-            g.fillEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+            g.fillEllipse (x - geo.radius, y - geo.radius, 2.0f * geo.radius, 2.0f * geo.radius);
         }
     }
 
     if (flash > 0.01f)
     {
-        const auto lineWidth = unit * 4.0f;
-        g.setColour (juce::Colour::fromHSV (flashHue, 0.3f, 1.0f, juce::jlimit (0.0f, 1.0f, flash)));
-        g.fillRect (centre - 0.5f * lineWidth, 0.0f, lineWidth, height);
+        g.setColour (juce::Colour::fromHSV (flashHue, 0.3f, 1.0f, juce::jlimit (0.0f, 1.0f, flash) * seen));
+        g.fillRect (flashArea (geo));
     }
 }

@@ -31,7 +31,9 @@ struct CascadeLane
     no audio: it rebuilds the cascades from the published onset counters and delays.
 
     Up to 20 cascades show at once, each in a lane and a hue of its own; a flash marks the
-    centre whenever one starts. Mouse clicks pass through to what lies beneath.
+    centre whenever one starts. Mouse clicks pass through to what lies beneath. Each tick
+    repaints only the area around where dots and the flash were and are: nothing while
+    the display is empty.
 */
 class CascadeDelayMeter : public juce::Component,
                           public juce::Timer
@@ -64,6 +66,9 @@ public:
 
     bool displayOn = true;     // false: only the background is drawn
     bool noBackground = false; // true: the background box is not drawn
+    /** Everything is drawn at this opacity (the owner's faint overlay): applied to each
+        colour, so that no offscreen layer is painted for it on every tick. */
+    float opacity = 1.0f;
 
     std::array<CascadeLane, numLanes> lanes;
     int nextLane = 0;
@@ -84,11 +89,25 @@ public:
     void timerCallback() override;
 
 private:
+    struct Geometry
+    {
+        float height = 0.0f, unit = 0.0f, centre = 0.0f, laneHeight = 0.0f, radius = 0.0f;
+    };
+
+    Geometry geometry() const noexcept;
+    /** Where a dot and its trail are drawn. */
+    static juce::Rectangle<float> dotArea (const Geometry&, const CascadeLane&, size_t laneIndex, const Dot&) noexcept;
+    static juce::Rectangle<float> flashArea (const Geometry&) noexcept;
+    /** The area the dots and the flash are drawn in now (empty when nothing is). */
+    juce::Rectangle<int> drawnArea() const;
+    void repaintChangedAreas();
+
     float currentDecay() const noexcept;
     void startCascade (int channel, float delayMs, float decay, double nowMs);
     static void addDueEchoes (CascadeLane&, double nowMs);
 
     juce::ColourGradient trailGradient; // reused for every trail: no allocation per dot
+    juce::Rectangle<int> lastDrawnArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CascadeDelayMeter)
 };

@@ -24,7 +24,17 @@ void LEDComponent::timerCallback()
         glow *= 0.75f;
     }
 
-    repaint();
+    // A light that has faded out (or keeps its colour) repaints nothing.
+    if (fillColour() != drawnColour)
+    {
+        drawnColour = fillColour();
+        repaint();
+    }
+}
+
+juce::Colour LEDComponent::fillColour() const noexcept
+{
+    return lampColour.withMultipliedBrightness (0.35f).interpolatedWith (lampColour, glow);
 }
 
 void LEDComponent::paint (juce::Graphics& g)
@@ -33,7 +43,8 @@ void LEDComponent::paint (juce::Graphics& g)
     const auto d = juce::jmin (w, h);
     const auto x0 = w / 2.0f - d / 2.0f, y0 = h / 2.0f - d / 2.0f;
 
-    g.setColour (lampColour.withMultipliedBrightness (0.35f).interpolatedWith (lampColour, glow));
+    drawnColour = fillColour();
+    g.setColour (drawnColour);
     g.fillEllipse (x0, y0, d, d);
 
     g.setColour (lampColour.withMultipliedBrightness (0.65f));

@@ -5,7 +5,8 @@
 #include <atomic>
 
 /** An onset light: flashes to full brightness when a channel's published onset counter
-    changes and loses a quarter of its glow on every 33 ms tick after that.
+    changes and loses a quarter of its glow on every 33 ms tick after that. It repaints
+    only when its colour changes.
 */
 class LEDComponent : public juce::Component,
                      public juce::Timer
@@ -23,5 +24,9 @@ public:
     void timerCallback() override;
 
 private:
+    juce::Colour fillColour() const noexcept;
+
+    juce::Colour drawnColour; // the fill last painted (or asked to repaint)
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LEDComponent)
 };

@@ -38,15 +38,37 @@ void MeterBar::timerCallback()
         peak = 0.0f;
 
     level = peak > level ? peak : 0.92f * level + 0.08f * peak;
-    repaint();
+
+    // Only what changed: the bar's end between its old and new length, or all of it when
+    // its zone colour changed. A steady or silent meter repaints nothing.
+    const auto bar = barFor (level);
+    const auto shown = barFor (drawnLevel);
+
+    if (bar.colour != shown.colour)
+    {
+        repaint();
+    }
+    else if (std::abs (bar.width - shown.width) >= minimumVisibleChange)
+    {
+        const auto cap = (float) getHeight(); // the rounded end reaches this far back
+        const auto from = juce::jmax (0.0f, juce::jmin (bar.width, shown.width) - cap);
+        const auto to = juce::jmax (bar.width, shown.width) + 1.0f;
+        repaint (juce::Rectangle<float> (from, 0.0f, to - from, (float) getHeight()).getSmallestIntegerContainer());
+    }
+    else
+    {
+        return; // what is drawn stays right: keep comparing with it
+    }
+
+    drawnLevel = level;
 }
 
-void MeterBar::paint (juce::Graphics& g)
+MeterBar::Bar MeterBar::barFor (float shownLevel) const noexcept
 {
-    if (! (level > 0.0f))
-        return;
+    if (! (shownLevel > 0.0f))
+        return {};
 
-    const auto decibels = 20.0f * std::log10 (level);
+    const auto decibels = 20.0f * std::log10 (shownLevel);
     auto proportion = 0.0f;
     auto colour = colourForDecibels (-60.0f);
 
@@ -56,7 +78,18 @@ void MeterBar::paint (juce::Graphics& g)
         colour = colourForDecibels (decibels);
     }
 
+    return { juce::jmax (0.0f, (float) getWidth() * proportion), colour };
+}
+
+void MeterBar::paint (juce::Graphics& g)
+{
+    drawnLevel = level;
+    const auto bar = barFor (level);
+
+    if (bar.colour.isTransparent())
+        return;
+
     const auto h = (float) getHeight();
-    g.setColour (colour);
-    g.fillRoundedRectangle (0.0f, 0.0f, juce::jmax (0.0f, (float) getWidth() * proportion), h, 0.5f * h);
+    g.setColour (bar.colour);
+    g.fillRoundedRectangle (0.0f, 0.0f, bar.width, h, 0.5f * h);
 }

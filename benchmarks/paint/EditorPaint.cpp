@@ -1,0 +1,94 @@
+// The whole editor at its default size (1340 x 875), SANE and FAFO, with cascades playing
+// in the display: painted whole (opening, resizing), and only over the cascade display's
+// area, which is what the display's 33 ms repaint costs the window each tick.
+
+#include "benchmarks/paint/PaintBenchmarkSupport.h"
+#include "ui/editor/PulsotropeEditor.h"
+
+#include <memory>
+
+namespace
+{
+using P = PulsotropeProcessor;
+
+/** An editor opened as a host opens it, in the mode asked for, with a few seconds of
+    onsets played into its cascade display (A every 700 ms at 350 ms, B every 450 ms at
+    180 ms) and the meters at their published peaks. Puts back the desktop's default
+    look-and-feel when it goes. */
+class OpenEditor
+{
+public:
+    explicit OpenEditor (bool fafo)
+        : previousLook (juce::LookAndFeel::getDefaultLookAndFeel())
+    {
+        if (fafo)
+            processor.apvts.getParameter (P::PID_FAFO_MODE)->setValueNotifyingHost (1.0f);
+
+        processor.meterScA = 0.4f;
+        processor.meterInA = 0.5f;
+        processor.meterDryA = 0.35f;
+        processor.meterWetA = 0.25f;
+
+        editor = std::make_unique<PulsotropeEditor> (processor);
+        editor->setVisible (true);
+
+        auto& meter = editor->cascadeMeter;
+        meter.stopTimer();
+        auto now = 1.0e6;
+        meter.lastTickMs = now;
+
+        for (int tick = 0; tick < 90; ++tick)
+        {
+            if (tick % 21 == 0)
+            {
+                processor.delayMsA = 350.0f;
+                ++processor.onsetCountA;
+            }
+
+            if (tick % 14 == 5)
+            {
+                processor.delayMsB = 180.0f;
+                ++processor.onsetCountB;
+            }
+
+            now += CascadeDelayMeter::tickIntervalMs;
+            meter.tick (now);
+        }
+    }
+
+    ~OpenEditor()
+    {
+        editor.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (&previousLook);
+    }
+
+    PulsotropeProcessor processor;
+    juce::LookAndFeel& previousLook;
+    std::unique_ptr<PulsotropeEditor> editor;
+};
+
+void editorPaint (benchmark::State& state)
+{
+    OpenEditor open (state.range (0) != 0);
+    paintbench::paintEachIteration (state, *open.editor);
+}
+
+void editorCascadeRepaint (benchmark::State& state)
+{
+    OpenEditor open (state.range (0) != 0);
+    auto& editor = *open.editor;
+    const auto area = editor.cascadeMeter.getBounds();
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        editor.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (area.getX(), area.getY()));
+    }
+}
+} // namespace
+
+BENCHMARK (editorPaint)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorCascadeRepaint)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
