@@ -75,6 +75,9 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
                                                          PulsotropeResources::VelmoranLight740x371_pngSize),
                         juce::RectanglePlacement::centred);
     makerLogo.setInterceptsMouseClicks (false, false);
+    // Scaled once into an image of its size: the cascade display repaints over its lower
+    // edge on every tick.
+    makerLogo.setBufferedToImage (true);
     addAndMakeVisible (makerLogo);
 
     fafoSwitch = [this] (bool on) { showMode (on); };
