@@ -93,6 +93,7 @@ CenterPanel::CenterPanel (PulsotropeProcessor& processor)
                                                             PulsotropeResources::velmoran_VQ_only_535x535trans_pngSize),
                            juce::RectanglePlacement::centred);
     initialsLogo.setInterceptsMouseClicks (false, false);
+    initialsLogo.setBufferedToImage (true); // scaled once, not on every step of its dimming
     addAndMakeVisible (initialsLogo);
 
     lastOnsetCount = onsetCounter->load (std::memory_order_relaxed);
@@ -167,6 +168,9 @@ void CenterPanel::resized()
 
 void CenterPanel::paint (juce::Graphics& g)
 {
+    if (backdrop.isOpaque())
+        g.fillAll (backdrop);
+
     const auto w = getWidth();
     const auto d = (float) getHeight() / designHeight;
 

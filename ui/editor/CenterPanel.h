@@ -45,6 +45,10 @@ public:
         text on the mode at once, and lays the panel out again. */
     void showFafoControls (bool on);
 
+    /** The colour the panel lies on. When it is opaque, the panel paints it into its
+        rounded corners too, so that it can count as opaque (the editor sets it). */
+    juce::Colour backdrop;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     /** Every 33 ms: the logo's dimming and the mode button's hint cycle. */

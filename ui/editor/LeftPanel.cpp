@@ -514,6 +514,9 @@ void LeftPanel::resized()
 
 void LeftPanel::paint (juce::Graphics& g)
 {
+    if (backdrop.isOpaque())
+        g.fillAll (backdrop);
+
     const auto w = getWidth();
     const auto sx = (float) w / designWidth;
     const auto sy = (float) getHeight() / designHeight;

@@ -102,6 +102,10 @@ public:
         a second from 0xffff1f1f down to 0xffe61c1c and back. */
     static juce::Colour scMonPulseColour (double seconds) noexcept;
 
+    /** The colour the panel lies on. When it is opaque, the panel paints it into its
+        rounded corners too, so that it can count as opaque (the editor sets it). */
+    juce::Colour backdrop;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     /** Every 33 ms: the onset lights' colour from the source and the "SC Mon" pulse. */

@@ -67,6 +67,18 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
     addAndMakeVisible (centerPanel);
     addAndMakeVisible (rightPanel);
 
+    // The cascade display repaints over the panels on every tick. Laid on the editor's
+    // plain background, they count as opaque and keep what they drew in an image, so that
+    // a tick copies them and draws only what changed in them again.
+    leftPanel.backdrop = centerPanel.backdrop = rightPanel.backdrop = juce::Colour (backgroundColour);
+
+    for (auto* panel : { static_cast<juce::Component*> (&leftPanel), static_cast<juce::Component*> (&centerPanel),
+                         static_cast<juce::Component*> (&rightPanel) })
+    {
+        panel->setOpaque (true);
+        panel->setBufferedToImage (true);
+    }
+
     connectCascade();
     buildDisplayOffButton();
 
@@ -75,6 +87,9 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
                                                          PulsotropeResources::VelmoranLight740x371_pngSize),
                         juce::RectanglePlacement::centred);
     makerLogo.setInterceptsMouseClicks (false, false);
+    // Scaled once into an image of its size: the cascade display repaints over its lower
+    // edge on every tick.
+    makerLogo.setBufferedToImage (true);
     addAndMakeVisible (makerLogo);
 
     fafoSwitch = [this] (bool on) { showMode (on); };

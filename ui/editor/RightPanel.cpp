@@ -1045,6 +1045,9 @@ void RightPanel::resized()
 
 void RightPanel::paint (juce::Graphics& g)
 {
+    if (backdrop.isOpaque())
+        g.fillAll (backdrop);
+
     const auto w = getWidth();
     const auto sx = (float) w / designWidth;
     const auto sy = (float) getHeight() / designHeight;

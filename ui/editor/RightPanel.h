@@ -132,6 +132,10 @@ public:
         changes nothing. */
     void reapplyLinksFromState();
 
+    /** The colour the panel lies on. When it is opaque, the panel paints it into its
+        rounded corners too, so that it can count as opaque (the editor sets it). */
+    juce::Colour backdrop;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
