@@ -412,22 +412,27 @@ void PulsotropeProcessor::processEngine (float* left, float* right, const float*
             }
         }
 
-        const auto peakOf = [n] (const EngineScratch::Signal& signal)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (signal.data(), n);
-            return std::max (-range.getStart(), range.getEnd());
-        };
+        // The six peaks in one pass over the stretch.
+        float inPeakA = 0.0f, inPeakB = 0.0f, scPeakA = 0.0f, scPeakB = 0.0f, wetPeakA = 0.0f, wetPeakB = 0.0f;
 
-        const auto inPeakA = peakOf (s.inA);
-        const auto inPeakB = peakOf (s.inB);
+        for (int i = 0; i < n; ++i)
+        {
+            inPeakA = std::max (inPeakA, std::abs (s.inA[(size_t) i]));
+            inPeakB = std::max (inPeakB, std::abs (s.inB[(size_t) i]));
+            scPeakA = std::max (scPeakA, std::abs (s.scA[(size_t) i]));
+            scPeakB = std::max (scPeakB, std::abs (s.scB[(size_t) i]));
+            wetPeakA = std::max (wetPeakA, std::abs (wetA[i]));
+            wetPeakB = std::max (wetPeakB, std::abs (wetB[i]));
+        }
+
         peaks.inA = std::max (peaks.inA, inPeakA);
         peaks.inB = std::max (peaks.inB, inPeakB);
-        peaks.scA = std::max (peaks.scA, peakOf (s.scA));
-        peaks.scB = std::max (peaks.scB, peakOf (s.scB));
+        peaks.scA = std::max (peaks.scA, scPeakA);
+        peaks.scB = std::max (peaks.scB, scPeakB);
         peaks.dryA = std::max (peaks.dryA, inPeakA * dryGainA);
         peaks.dryB = std::max (peaks.dryB, inPeakB * dryGainB);
-        peaks.wetA = std::max (peaks.wetA, peakOf (s.wetA));
-        peaks.wetB = std::max (peaks.wetB, peakOf (s.wetB));
+        peaks.wetA = std::max (peaks.wetA, wetPeakA);
+        peaks.wetB = std::max (peaks.wetB, wetPeakB);
         peaks.onsetA = peaks.onsetA || juce::FloatVectorOperations::findMaximum (s.onsetA.data(), n) > 0.5f;
         peaks.onsetB = peaks.onsetB || juce::FloatVectorOperations::findMaximum (s.onsetB.data(), n) > 0.5f;
 
