@@ -14,6 +14,7 @@ cmake --install "$build" --prefix "$HOME"
 echo "Installed Pulsotrope.vst3 into $HOME/.vst3 and Pulsotrope.clap into $HOME/.clap"
 
 demo="$build/demo"
+mkdir -p "$demo" # the render tool writes only into a folder that exists
 "$build/bin/pulsotrope-render" --module "$HOME/.vst3/Pulsotrope.vst3" --output "$demo/pulsotrope-demo.wav"
 
 echo
