@@ -3,6 +3,7 @@
 // area, which is what the display's 33 ms repaint costs the window each tick.
 
 #include "benchmarks/paint/PaintBenchmarkSupport.h"
+#include "tests/helpers/CascadeOnsets.h"
 #include "ui/editor/PulsotropeEditor.h"
 
 #include <memory>
@@ -32,28 +33,7 @@ public:
         editor = std::make_unique<PulsotropeEditor> (processor);
         editor->setVisible (true);
 
-        auto& meter = editor->cascadeMeter;
-        meter.stopTimer();
-        auto now = 1.0e6;
-        meter.lastTickMs = now;
-
-        for (int tick = 0; tick < 90; ++tick)
-        {
-            if (tick % 21 == 0)
-            {
-                processor.delayMsA = 350.0f;
-                ++processor.onsetCountA;
-            }
-
-            if (tick % 14 == 5)
-            {
-                processor.delayMsB = 180.0f;
-                ++processor.onsetCountB;
-            }
-
-            now += CascadeDelayMeter::tickIntervalMs;
-            meter.tick (now);
-        }
+        pulsotrope::testing::playCascadeOnsets (processor, editor->cascadeMeter, 90);
     }
 
     ~OpenEditor()

@@ -2,6 +2,7 @@
 // sides: the sidechain range row, the fraction grids, the slew/throw grid and the onset
 // source row, each bound to the processor's parameters as the panels build them.
 
+#include "tests/helpers/CascadeOnsets.h"
 #include "tools/gallery/GallerySheet.h"
 #include "ui/controls/CascadeDelayMeter.h"
 #include "ui/controls/DualHandleFilterRow.h"
@@ -11,6 +12,7 @@
 #include "ui/controls/SlewThrowGrid.h"
 
 #include <atomic>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -31,7 +33,6 @@ void setPlain (PulsotropeProcessor& processor, const char* id, float value)
 void playOnsets (CascadeDelayMeter& meter, PulsotropeProcessor& processor, float feedback, double seconds)
 {
     std::atomic<float> decay { feedback };
-    meter.stopTimer();
     meter.onsetCountSourceA = &processor.onsetCountA;
     meter.onsetCountSourceB = &processor.onsetCountB;
     meter.delaySourceA = &processor.delayMsA;
@@ -40,26 +41,8 @@ void playOnsets (CascadeDelayMeter& meter, PulsotropeProcessor& processor, float
     meter.lastOnsetCountA = processor.onsetCountA.load();
     meter.lastOnsetCountB = processor.onsetCountB.load();
 
-    auto now = 1.0e6;
-    meter.lastTickMs = now;
-
-    for (double t = 0.0; t < seconds * 1000.0; t += CascadeDelayMeter::tickIntervalMs)
-    {
-        const auto tick = (int) (t / CascadeDelayMeter::tickIntervalMs);
-        if (tick % 21 == 0)
-        {
-            processor.delayMsA = 350.0f;
-            ++processor.onsetCountA;
-        }
-        if (tick % 14 == 5)
-        {
-            processor.delayMsB = 180.0f;
-            ++processor.onsetCountB;
-        }
-
-        now += CascadeDelayMeter::tickIntervalMs;
-        meter.tick (now);
-    }
+    // As many ticks as fit in the time, the last one partly.
+    pulsotrope::testing::playCascadeOnsets (processor, meter, (int) std::ceil (seconds * 1000.0 / CascadeDelayMeter::tickIntervalMs));
 
     meter.feedbackSource = nullptr;
 }

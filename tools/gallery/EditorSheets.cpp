@@ -1,6 +1,7 @@
 // The sheets of the whole editor window: SANE and FAFO at the default size with echoes in
 // the cascade display, the sidechain-monitor overlay, and the minimum size.
 
+#include "tests/helpers/CascadeOnsets.h"
 #include "tools/gallery/GallerySheet.h"
 #include "ui/editor/PulsotropeEditor.h"
 
@@ -40,7 +41,7 @@ public:
         addAndMakeVisible (*editor);
         setSize (width, height);
 
-        playOnsets();
+        pulsotrope::testing::playCascadeOnsets (processor, editor->cascadeMeter, 75);
         updateMeters (*editor);
     }
 
@@ -50,33 +51,6 @@ public:
     }
 
 private:
-    /** A every 700 ms with a 350 ms delay, B every 450 ms with a 180 ms delay. */
-    void playOnsets()
-    {
-        auto& meter = editor->cascadeMeter;
-        meter.stopTimer();
-        auto now = 1.0e6;
-        meter.lastTickMs = now;
-
-        for (int tick = 0; tick < 75; ++tick)
-        {
-            if (tick % 21 == 0)
-            {
-                processor.delayMsA = 350.0f;
-                ++processor.onsetCountA;
-            }
-
-            if (tick % 14 == 5)
-            {
-                processor.delayMsB = 180.0f;
-                ++processor.onsetCountB;
-            }
-
-            now += CascadeDelayMeter::tickIntervalMs;
-            meter.tick (now);
-        }
-    }
-
     /** Every timer-driven meter in the editor takes the published values once. */
     static void updateMeters (juce::Component& parent)
     {
