@@ -28,6 +28,12 @@
 #include <memory>
 #include <thread>
 
+namespace juce
+{
+// JUCE's Linux message loop: dispatches what is pending or sleeps until something is.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 using namespace pulsotrope::testing;
@@ -61,6 +67,28 @@ double threadCpuSeconds()
 double wallSeconds()
 {
     return juce::Time::getMillisecondCounterHiRes() * 0.001;
+}
+
+/** Runs the message loop for a while as a host's event loop does: asleep in poll()
+    until a message, an X event or one of the plug-in's file descriptors wakes it.
+    (JUCE's runDispatchLoopUntil instead looks for work every millisecond, which would
+    add a thousand wake-ups a second of the host's own to every figure.) */
+void serveLikeAHost (int milliseconds)
+{
+    struct WakeUp : juce::Timer
+    {
+        void timerCallback() override { stopTimer(); }
+    } wakeUp;
+
+    const auto until = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    for (auto now = juce::Time::getMillisecondCounterHiRes(); now < until; now = juce::Time::getMillisecondCounterHiRes())
+    {
+        if (! wakeUp.isTimerRunning())
+            wakeUp.startTimer (juce::jmax (1, (int) std::ceil (until - now)));
+
+        juce::dispatchNextMessageOnSystemQueue (false);
+    }
 }
 
 XvfbDisplay& privateDisplay()
@@ -215,13 +243,7 @@ void vst3EditorOpen (benchmark::State& state)
     if (editor != nullptr)
         holder.addAndMakeVisible (*editor);
 
-    const auto serve = [] (int milliseconds)
-    {
-        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        while (juce::Time::getMillisecondCounter() < until)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    };
+    const auto serve = [] (int milliseconds) { serveLikeAHost (milliseconds); };
 
     {
         juce::AudioBuffer<float> buffer (2, blockSize);

@@ -1,9 +1,11 @@
 // The whole editor at its default size (1340 x 875), SANE and FAFO, with cascades playing
-// in the display: painted whole (opening, resizing), and only over the cascade display's
-// area, which is what the display's 33 ms repaint costs the window each tick.
+// in the display: painted whole (opening, resizing), only over the cascade display's
+// area, and frame by frame as a window paints what each 33 ms tick of the display asked
+// to be repainted.
 
 #include "benchmarks/paint/PaintBenchmarkSupport.h"
 #include "tests/helpers/CascadeOnsets.h"
+#include "tests/helpers/RepaintingWindow.h"
 #include "ui/editor/PulsotropeEditor.h"
 
 #include <memory>
@@ -68,7 +70,31 @@ void editorCascadeRepaint (benchmark::State& state)
         benchmark::DoNotOptimize (image.getPixelAt (area.getX(), area.getY()));
     }
 }
+/** One frame of the open editor while cascades play: the display's tick, and the window's
+    paint of what the tick asked to be repainted. */
+void editorCascadeFrame (benchmark::State& state)
+{
+    OpenEditor open (state.range (0) != 0);
+    auto& editor = *open.editor;
+    pulsotrope::testing::RepaintingWindow window (editor);
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    window.paintWhatWasRepainted (image);
+
+    auto now = editor.cascadeMeter.lastTickMs;
+    double pixels = 0.0;
+
+    for (int tick = 0; state.KeepRunning(); ++tick)
+    {
+        pulsotrope::testing::publishCascadeOnsets (open.processor, tick);
+        now += CascadeDelayMeter::tickIntervalMs;
+        editor.cascadeMeter.tick (now);
+        pixels += window.paintWhatWasRepainted (image);
+    }
+
+    state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+}
 } // namespace
 
 BENCHMARK (editorPaint)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorCascadeRepaint)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorCascadeFrame)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

@@ -9,6 +9,22 @@ namespace pulsotrope::testing
     as the engine would: A every 21 ticks (about 700 ms) with a 350 ms delay, B every 14
     ticks from the fifth (about 450 ms) with a 180 ms delay. The display's timer is stopped
     first, so that only these ticks move it. */
+/** What the engine publishes before tick number `tick` of that pattern. */
+inline void publishCascadeOnsets (PulsotropeProcessor& processor, int tick)
+{
+    if (tick % 21 == 0)
+    {
+        processor.delayMsA = 350.0f;
+        ++processor.onsetCountA;
+    }
+
+    if (tick % 14 == 5)
+    {
+        processor.delayMsB = 180.0f;
+        ++processor.onsetCountB;
+    }
+}
+
 inline void playCascadeOnsets (PulsotropeProcessor& processor, CascadeDelayMeter& meter, int ticks)
 {
     meter.stopTimer();
@@ -17,18 +33,7 @@ inline void playCascadeOnsets (PulsotropeProcessor& processor, CascadeDelayMeter
 
     for (int tick = 0; tick < ticks; ++tick)
     {
-        if (tick % 21 == 0)
-        {
-            processor.delayMsA = 350.0f;
-            ++processor.onsetCountA;
-        }
-
-        if (tick % 14 == 5)
-        {
-            processor.delayMsB = 180.0f;
-            ++processor.onsetCountB;
-        }
-
+        publishCascadeOnsets (processor, tick);
         now += CascadeDelayMeter::tickIntervalMs;
         meter.tick (now);
     }

@@ -261,6 +261,13 @@ void ClapHost::runPendingWork()
     if (served == nullptr)
         return;
 
+    runPendingJobs();
+    serviceFds (0);
+}
+
+void ClapHost::runPendingJobs()
+{
+
     if (callbackPending.exchange (false) && served->on_main_thread != nullptr)
         served->on_main_thread (served);
 
@@ -278,24 +285,29 @@ void ClapHost::runPendingWork()
     }
 
     fireDueTimers();
-    serviceFds (0);
 }
 
 void ClapHost::runFor (std::chrono::milliseconds duration)
 {
     const auto end = std::chrono::steady_clock::now() + duration;
 
+    if (served == nullptr)
+        return;
+
+    // One poll per turn, waiting until the next timer falls due (rounded up, so that the
+    // loop never spins through the last fraction of a millisecond) or a file descriptor
+    // wakes it. On-main-thread requests are picked up within a few milliseconds.
     for (;;)
     {
-        runPendingWork();
+        runPendingJobs();
 
         const auto now = std::chrono::steady_clock::now();
 
         if (now >= end)
             break;
 
-        const auto remaining = (int) std::chrono::duration_cast<std::chrono::milliseconds> (end - now).count();
-        serviceFds (std::max (0, std::min ({ remaining, millisecondsToNextTimer(), 5 })));
+        const auto remaining = (int) std::chrono::ceil<std::chrono::milliseconds> (end - now).count();
+        serviceFds (std::max (0, std::min ({ remaining, millisecondsToNextTimer(), maxWaitForRequestsMs })));
     }
 }
 
@@ -306,7 +318,7 @@ int ClapHost::millisecondsToNextTimer() const
     auto result = 1000;
 
     for (const auto& entry : timers)
-        result = std::min (result, (int) std::chrono::duration_cast<std::chrono::milliseconds> (entry.second.due - now).count());
+        result = std::min (result, (int) std::chrono::ceil<std::chrono::milliseconds> (entry.second.due - now).count());
 
     return std::max (0, result);
 }

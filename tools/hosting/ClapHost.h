@@ -98,9 +98,14 @@ private:
     void requireNotAudioThread (const char* call);
     void record (std::vector<std::string>& list, std::string text) const;
 
+    /** Callbacks, flushes and due timers, without looking at the file descriptors. */
+    void runPendingJobs();
     void fireDueTimers();
     void serviceFds (int timeoutMs);
     int millisecondsToNextTimer() const;
+
+    /** How long runFor sleeps at most before it looks for on-main-thread requests. */
+    static constexpr int maxWaitForRequestsMs = 5;
 
     clap_host host;
     Extensions extensions;

@@ -175,49 +175,113 @@ juce::Rectangle<float> CascadeDelayMeter::flashArea (const Geometry& g) noexcept
     return { g.centre - 0.5f * lineWidth, 0.0f, lineWidth, g.height };
 }
 
-juce::Rectangle<int> CascadeDelayMeter::drawnArea() const
+juce::Rectangle<int> CascadeDelayMeter::drawnArea (size_t laneIndex) const
 {
-    juce::Rectangle<float> area;
-
     if (! displayOn)
         return {};
 
     const auto g = geometry();
+    const auto& lane = lanes[laneIndex];
+    juce::Rectangle<float> area;
 
-    for (size_t i = 0; i < lanes.size(); ++i)
-        for (const auto& dot : lanes[i].dots)
-            area = area.isEmpty() ? dotArea (g, lanes[i], i, dot) : area.getUnion (dotArea (g, lanes[i], i, dot));
-
-    if (flash > 0.01f)
-        area = area.isEmpty() ? flashArea (g) : area.getUnion (flashArea (g));
+    for (const auto& dot : lane.dots)
+        area = area.isEmpty() ? dotArea (g, lane, laneIndex, dot) : area.getUnion (dotArea (g, lane, laneIndex, dot));
 
     return area.isEmpty() ? juce::Rectangle<int>() : area.expanded (1.0f).getSmallestIntegerContainer();
 }
 
+juce::Rectangle<int> CascadeDelayMeter::drawnFlashArea() const
+{
+    if (! displayOn || ! (flash > 0.01f))
+        return {};
+
+    return flashArea (geometry()).expanded (1.0f).getSmallestIntegerContainer();
+}
+
 void CascadeDelayMeter::repaintChangedAreas()
 {
-    // One rectangle around what was drawn and what is to be drawn now: JUCE's renderer
-    // clips every shape against each rectangle of a repainted region, so a region of
-    // many small pieces would cost more than the area it saves.
-    const auto now = drawnArea();
-    const auto area = lastDrawnArea.isEmpty() ? now : (now.isEmpty() ? lastDrawnArea : now.getUnion (lastDrawnArea));
-    lastDrawnArea = now;
+    // Each lane repaints the stretch around its dots as they were and as they are now, and
+    // the flash its own strip: a lane's dots cover a small part of the display, and what
+    // lies between and beneath them (the panels) is not drawn again.
+    std::array<juce::Rectangle<int>, 2 * (numLanes + 1)> changes;
+    size_t numChanges = 0;
 
-    if (! area.isEmpty())
-        repaint (area);
+    const auto addChange = [&] (juce::Rectangle<int>& last, juce::Rectangle<int> now)
+    {
+        // A lane's dots move a few pixels a tick: one box holds both places, unless the lane
+        // was taken by a new cascade far from the old one.
+        if (! last.isEmpty() && ! now.isEmpty() && last.expanded (1).intersects (now))
+            changes[numChanges++] = last.getUnion (now);
+        else
+            for (const auto& area : { last, now })
+                if (! area.isEmpty())
+                    changes[numChanges++] = area;
+
+        last = now;
+    };
+
+    for (size_t i = 0; i < lanes.size(); ++i)
+        addChange (lastDrawnAreas[i], drawnArea (i));
+
+    addChange (lastFlashArea, drawnFlashArea());
+
+    lastRepaintedAreas.clear();
+
+    for (size_t i = 0; i < numChanges; ++i)
+    {
+        lastRepaintedAreas.add (changes[i]);
+        repaint (changes[i]);
+    }
+}
+
+void CascadeDelayMeter::fillRoundedBackground (juce::Graphics& g, juce::Rectangle<int> box, float cornerSize,
+                                               juce::Colour colour)
+{
+    g.setColour (colour);
+
+    // The same pixels as one fillRoundedRectangle of the box, for an opaque colour: away
+    // from the corners every pixel is covered whole, and a plain rectangle costs only the
+    // pixels in the clip, while a path is traced over the whole clip's bounds, for every
+    // small piece repainted.
+    const auto corner = juce::jmin ((int) std::ceil (cornerSize) + 1, box.getWidth() / 2, box.getHeight() / 2);
+
+    if (! colour.isOpaque() || corner < 1)
+    {
+        g.fillRoundedRectangle (box.toFloat(), cornerSize);
+        return;
+    }
+
+    // JUCE's renderer gives a shape that runs on past the right edge of the clip only
+    // 255/256 of its cover in the clip's last column: the left corners are drawn one column
+    // wider, and that column is covered again by the straight part drawn after them.
+    const auto square = box.withSize (corner, corner);
+    const juce::Rectangle<int> corners[] = { square.withWidth (corner + 1),
+                                             square.withBottomY (box.getBottom()).withWidth (corner + 1),
+                                             square.withRightX (box.getRight()),
+                                             square.withRightX (box.getRight()).withBottomY (box.getBottom()) };
+
+    for (const auto& area : corners)
+    {
+        if (! g.clipRegionIntersects (area))
+            continue;
+
+        const juce::Graphics::ScopedSaveState cornerOnly (g);
+        g.reduceClipRegion (area);
+        g.fillRoundedRectangle (box.toFloat(), cornerSize);
+    }
+
+    g.fillRect (box.reduced (corner, 0));
+    g.fillRect (box.reduced (0, corner).withWidth (corner));
+    g.fillRect (box.reduced (0, corner).withTrimmedLeft (box.getWidth() - corner));
 }
 
 void CascadeDelayMeter::paint (juce::Graphics& g)
 {
-    const auto width = (float) getWidth(), height = (float) getHeight();
-    const auto unit = height / designHeight;
+    const auto unit = (float) getHeight() / designHeight;
     const auto seen = juce::jlimit (0.0f, 1.0f, opacity);
 
     if (! noBackground)
-    {
-        g.setColour (backgroundColour.withMultipliedAlpha (seen));
-        g.fillRoundedRectangle (0.0f, 0.0f, width, height, unit * 4.0f);
-    }
+        fillRoundedBackground (g, getLocalBounds(), unit * 4.0f, backgroundColour.withMultipliedAlpha (seen));
 
     if (! displayOn)
         return;
@@ -233,8 +297,17 @@ void CascadeDelayMeter::paint (juce::Graphics& g)
 
         for (const auto& dot : lane.dots)
         {
-            // Only the dots of the area being repainted.
-            if (! dotArea (geo, lane, i, dot).expanded (1.0f).intersects (clip))
+            // Each dot is drawn within its own area: JUCE's renderer builds a shape's
+            // coverage over the whole clip's bounds and cuts it down to each rectangle
+            // of the clip, and a repainted region of several lanes has many.
+            const auto area = dotArea (geo, lane, i, dot).expanded (1.0f).getSmallestIntegerContainer();
+
+            if (! area.toFloat().intersects (clip))
+                continue;
+
+            const juce::Graphics::ScopedSaveState dotOnly (g);
+
+            if (! g.reduceClipRegion (area))
                 continue;
 
             const auto x = geo.centre - towardsCentre * (dot.ageMs / dotLifetimeMs * geo.centre);

@@ -32,8 +32,8 @@ struct CascadeLane
 
     Up to 20 cascades show at once, each in a lane and a hue of its own; a flash marks the
     centre whenever one starts. Mouse clicks pass through to what lies beneath. Each tick
-    repaints only the area around where dots and the flash were and are: nothing while
-    the display is empty.
+    repaints only the stretches of the lanes where dots were and are, and the flash's
+    strip: nothing while the display is empty.
 */
 class CascadeDelayMeter : public juce::Component,
                           public juce::Timer
@@ -84,6 +84,9 @@ public:
         the timer calls it with the current time. */
     void tick (double nowMs);
 
+    /** What the last tick asked to be repainted. */
+    const juce::RectangleList<int>& getLastRepaintedAreas() const noexcept { return lastRepaintedAreas; }
+
     void paint (juce::Graphics&) override;
     void resized() override {}
     void timerCallback() override;
@@ -98,16 +101,20 @@ private:
     /** Where a dot and its trail are drawn. */
     static juce::Rectangle<float> dotArea (const Geometry&, const CascadeLane&, size_t laneIndex, const Dot&) noexcept;
     static juce::Rectangle<float> flashArea (const Geometry&) noexcept;
-    /** The area the dots and the flash are drawn in now (empty when nothing is). */
-    juce::Rectangle<int> drawnArea() const;
+    /** Where a lane's dots and the flash are drawn now (empty when nothing is). */
+    juce::Rectangle<int> drawnArea (size_t laneIndex) const;
+    juce::Rectangle<int> drawnFlashArea() const;
     void repaintChangedAreas();
 
+    static void fillRoundedBackground (juce::Graphics&, juce::Rectangle<int> box, float cornerSize, juce::Colour);
     float currentDecay() const noexcept;
     void startCascade (int channel, float delayMs, float decay, double nowMs);
     static void addDueEchoes (CascadeLane&, double nowMs);
 
     juce::ColourGradient trailGradient; // reused for every trail: no allocation per dot
-    juce::Rectangle<int> lastDrawnArea;
+    std::array<juce::Rectangle<int>, numLanes> lastDrawnAreas;
+    juce::Rectangle<int> lastFlashArea;
+    juce::RectangleList<int> lastRepaintedAreas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CascadeDelayMeter)
 };

@@ -12,10 +12,9 @@
     message thread can move from one thread to another), so a listener that host
     automation calls on the audio thread must not ask it first. This remembers the thread
     its owner was last told about on the message thread (at construction, then in every
-    timer callback of the owner) and asks JUCE only on that thread; anywhere else the
-    answer is no, at once. Just after the message thread has moved, the answer on the new
-    one is no as well until the owner's next timer callback, which only hands the work
-    to that callback. */
+    poll of the owner) and asks JUCE only on that thread; anywhere else the answer is no,
+    at once. Just after the message thread has moved, the answer on the new one is no as
+    well until the owner's next poll, which only hands the work to that poll. */
 class MessageThreadCheck
 {
 public:

@@ -3,7 +3,7 @@
 #include "processor/PulsotropeProcessor.h"
 
 ParameterWatcher::ParameterWatcher (juce::AudioProcessorValueTreeState& treeIn, const juce::StringArray& parameterIds,
-                                    Callback onChanges, int pollIntervalMs)
+                                    Callback onChanges)
     : tree (treeIn),
       watched (new Watched[(size_t) parameterIds.size()]),
       watchedByParameterIndex ((size_t) tree.processor.getParameters().size(), -1),
@@ -23,7 +23,7 @@ ParameterWatcher::ParameterWatcher (juce::AudioProcessorValueTreeState& treeIn, 
         parameter->addListener (this);
     }
 
-    startTimer (pollIntervalMs);
+    PollClock::add (*this);
 }
 
 ParameterWatcher::~ParameterWatcher()
@@ -31,7 +31,7 @@ ParameterWatcher::~ParameterWatcher()
     for (int i = 0; i < numWatched; ++i)
         watched[(size_t) i].parameter->removeListener (this);
 
-    stopTimer();
+    PollClock::remove (*this);
     cancelPendingUpdate();
 }
 
@@ -61,7 +61,7 @@ void ParameterWatcher::parameterValueChanged (int parameterIndex, float)
 }
 
 void ParameterWatcher::handleAsyncUpdate() { deliverPending(); }
-void ParameterWatcher::timerCallback()
+void ParameterWatcher::poll()
 {
     messageThread.refresh();
     deliverPending();

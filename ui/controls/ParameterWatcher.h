@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/MessageThreadCheck.h"
+#include "ui/controls/PollClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,11 +18,12 @@
     The watcher listens to the parameters themselves, not to the tree: the tree's own
     listeners miss a value that reached its raw value before its listeners ran, as the
     CLAP wrapper's do. A change is a new plain value (a host moving a stepped parameter
-    within one step changes nothing). The listener here only raises atomic flags. A change made on the message thread (the
-    user's own edits, a preset load) is delivered promptly through an AsyncUpdater that
-    only the message thread triggers; a change from any other thread is picked up by a
-    message-thread timer. Either way the callback runs on the message thread, after the
-    change, and never once the watcher is gone.
+    within one step changes nothing). The listener here only raises atomic flags. A
+    change made on the message thread (the user's own edits, a preset load) is delivered
+    promptly through an AsyncUpdater that only the message thread triggers; a change from
+    any other thread is picked up by the message thread's PollClock. Either way the
+    callback runs on the message thread, after the change, and never once the watcher is
+    gone.
 
     Each delivery says whether a change came while the processor replaced its whole
     state (slot load, reset, undo, redo, host restore): such a change is no edit, and a
@@ -29,7 +31,7 @@
 */
 class ParameterWatcher : private juce::AudioProcessorParameter::Listener,
                          private juce::AsyncUpdater,
-                         private juce::Timer
+                         private PollClock::Client
 {
 public:
     struct Changes
@@ -42,7 +44,7 @@ public:
 
     /** Starts listening at once; `onChanges` is called for changes from now on. */
     ParameterWatcher (juce::AudioProcessorValueTreeState&, const juce::StringArray& parameterIds,
-                      Callback onChanges, int pollIntervalMs = 33);
+                      Callback onChanges);
     ~ParameterWatcher() override;
 
     /** Delivers whatever is pending now (for owners that must be current at once). */
@@ -52,7 +54,7 @@ private:
     void parameterValueChanged (int parameterIndex, float) override;
     void parameterGestureChanged (int, bool) override {}
     void handleAsyncUpdate() override;
-    void timerCallback() override;
+    void poll() override;
 
     bool isReplacingState() const noexcept;
 

@@ -12,28 +12,27 @@ juce::RangedAudioParameter& parameterOf (juce::AudioProcessorValueTreeState& tre
 }
 } // namespace
 
-SafeParameterAttachment::SafeParameterAttachment (juce::RangedAudioParameter& param, Callback parameterChangedCallback,
-                                                  int pollIntervalMs)
+SafeParameterAttachment::SafeParameterAttachment (juce::RangedAudioParameter& param, Callback parameterChangedCallback)
     : parameter (param), setValue (std::move (parameterChangedCallback))
 {
     parameter.addListener (this);
-    startTimer (pollIntervalMs);
+    PollClock::add (*this);
 }
 
 SafeParameterAttachment::SafeParameterAttachment (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
-                                                  Callback parameterChangedCallback, int pollIntervalMs)
+                                                  Callback parameterChangedCallback)
     : parameter (parameterOf (tree, parameterId)),
       processor (dynamic_cast<const PulsotropeProcessor*> (&tree.processor)),
       setValue (std::move (parameterChangedCallback))
 {
     parameter.addListener (this);
-    startTimer (pollIntervalMs);
+    PollClock::add (*this);
 }
 
 SafeParameterAttachment::~SafeParameterAttachment()
 {
     parameter.removeListener (this);
-    stopTimer();
+    PollClock::remove (*this);
 
     if (gestureOpen)
         endGesture();
@@ -107,7 +106,7 @@ void SafeParameterAttachment::parameterValueChanged (int, float newValue)
     pendingFromOtherThread.store (true);
 }
 
-void SafeParameterAttachment::timerCallback()
+void SafeParameterAttachment::poll()
 {
     messageThread.refresh();
 

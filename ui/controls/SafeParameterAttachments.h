@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/MessageThreadCheck.h"
+#include "ui/controls/PollClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,27 +16,27 @@ class PulsotropeProcessor;
     JUCE's attachment posts a message (a lock, sometimes an allocation) when the
     parameter changes on another thread, which host automation does on the audio
     thread. Here a change on the message thread is applied at once, as JUCE does; a
-    change on any other thread only stores the value and raises a flag, and a
-    message-thread timer applies it. The attachment also ends a gesture it began if it
-    is destroyed in the middle of one, so the host never sees a gesture left open.
+    change on any other thread only stores the value and raises a flag, and the message
+    thread's PollClock applies it. The attachment also ends a gesture it began if it is
+    destroyed in the middle of one, so the host never sees a gesture left open.
 
     Made from the parameter tree, it also tells its callback whether the value came
     with a replacement of the processor's whole state (slot load, reset, undo, redo,
     host restore), which is no edit: a control must not copy or force values for it.
 */
 class SafeParameterAttachment : private juce::AudioProcessorParameter::Listener,
-                                private juce::Timer
+                                private PollClock::Client
 {
 public:
     using Callback = std::function<void (float)>;
 
     /** `parameterChangedCallback` gets the plain value, on the message thread. */
-    SafeParameterAttachment (juce::RangedAudioParameter&, Callback parameterChangedCallback, int pollIntervalMs = 33);
+    SafeParameterAttachment (juce::RangedAudioParameter&, Callback parameterChangedCallback);
 
     /** Binds the tree's parameter `parameterId` (which must exist) and watches the tree's
         processor for replacements of its whole state. */
     SafeParameterAttachment (juce::AudioProcessorValueTreeState&, const juce::String& parameterId,
-                             Callback parameterChangedCallback, int pollIntervalMs = 33);
+                             Callback parameterChangedCallback);
     ~SafeParameterAttachment() override;
 
     /** True while the callback runs for a value that came with a replacement of the whole
@@ -58,7 +59,7 @@ public:
 private:
     void parameterValueChanged (int, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
-    void timerCallback() override;
+    void poll() override;
     void deliver (float normalisedValue, bool duringReplacement);
     bool isReplacingState() const noexcept;
 

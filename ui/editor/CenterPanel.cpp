@@ -93,7 +93,6 @@ CenterPanel::CenterPanel (PulsotropeProcessor& processor)
                                                             PulsotropeResources::velmoran_VQ_only_535x535trans_pngSize),
                            juce::RectanglePlacement::centred);
     initialsLogo.setInterceptsMouseClicks (false, false);
-    initialsLogo.setBufferedToImage (true); // scaled once, not on every step of its dimming
     addAndMakeVisible (initialsLogo);
 
     lastOnsetCount = onsetCounter->load (std::memory_order_relaxed);

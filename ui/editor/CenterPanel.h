@@ -6,6 +6,7 @@
 #include "ui/controls/ModeButton.h"
 #include "ui/controls/SafeParameterAttachments.h"
 #include "ui/controls/TextButtons.h"
+#include "ui/editor/ComponentImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,7 +59,7 @@ public:
 
 private:
     std::unique_ptr<SafeButtonAttachment> modeAttachment; // null without a "fafoMode" parameter
-    juce::ImageComponent initialsLogo;
+    CachedImageComponent initialsLogo; // scaled once, not on every step of its dimming
     const std::atomic<int>* onsetCounter; // channel A's, owned by the processor
     int lastOnsetCount = 0;
     float logoFlash = 0.0f;               // 1 right after an onset, decaying

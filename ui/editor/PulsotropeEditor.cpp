@@ -1,5 +1,7 @@
 #include "ui/editor/PulsotropeEditor.h"
 
+#include "ui/editor/PiecewisePainter.h"
+
 #include "processor/PulsotropeProcessor.h"
 #include "processor/state/AppPrefs.h"
 
@@ -51,6 +53,8 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
+    // The cascade display's lanes repaint many small pieces on every tick.
+    setCachedComponentImage (new PiecewisePainter (*this));
 
     addAndMakeVisible (topPanel);
     topPanel.onTooltipsToggled = [this] (bool on)
@@ -76,7 +80,7 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
                          static_cast<juce::Component*> (&rightPanel) })
     {
         panel->setOpaque (true);
-        panel->setBufferedToImage (true);
+        panel->setCachedComponentImage (new ComponentImageCache (*panel));
     }
 
     connectCascade();
@@ -87,9 +91,6 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
                                                          PulsotropeResources::VelmoranLight740x371_pngSize),
                         juce::RectanglePlacement::centred);
     makerLogo.setInterceptsMouseClicks (false, false);
-    // Scaled once into an image of its size: the cascade display repaints over its lower
-    // edge on every tick.
-    makerLogo.setBufferedToImage (true);
     addAndMakeVisible (makerLogo);
 
     fafoSwitch = [this] (bool on) { showMode (on); };
@@ -481,6 +482,7 @@ PulsotropeEditor::Title PulsotropeEditor::layoutTitle (juce::Rectangle<int> left
     for (int i = 0; i < count; ++i)
         (i < titleSplit ? result.firstPart : result.rest).addGlyph (glyphs.getGlyph (i));
 
+    result.drawnArea = glyphs.getBoundingBox (0, count, false).getSmallestIntegerContainer().expanded (2);
     return result;
 }
 
@@ -496,6 +498,10 @@ void PulsotropeEditor::paintOverChildren (juce::Graphics& g)
         titleEditorHeight = getHeight();
         titleLookAndFeel = defaultLook;
     }
+
+    // Most repaints lie elsewhere: the glyphs are not even looked at for them.
+    if (! g.clipRegionIntersects (title.drawnArea))
+        return;
 
     g.setColour (juce::Colour (titleFirstColour).withAlpha (titleAlpha));
     title.firstPart.draw (g);

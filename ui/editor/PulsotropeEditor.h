@@ -4,6 +4,7 @@
 #include "ui/controls/DragAwareTooltipWindow.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 #include "ui/editor/CenterPanel.h"
+#include "ui/editor/ComponentImageCache.h"
 #include "ui/editor/LeftPanel.h"
 #include "ui/editor/LinkAllLogic.h"
 #include "ui/editor/PrefsWindow.h"
@@ -58,6 +59,7 @@ public:
     {
         float fontSize = 0.0f, widthLimit = 0.0f;
         juce::GlyphArrangement firstPart, rest;
+        juce::Rectangle<int> drawnArea; // around the glyphs' outlines
     };
 
     static Title layoutTitle (juce::Rectangle<int> leftPanelBounds, int editorHeight);
@@ -90,7 +92,7 @@ public:
 
     CascadeDelayMeter cascadeMeter;
     juce::TextButton displayOffButton { "Display Off" };
-    juce::ImageComponent makerLogo;
+    CachedImageComponent makerLogo; // scaled once: the cascade display repaints over its lower edge
     ScMonHaze scMonHaze;
     DragAwareTooltipWindow tooltipWindow { this, tooltipDelayMs };
     std::unique_ptr<PrefsWindow> prefsWindow; // made on the first request

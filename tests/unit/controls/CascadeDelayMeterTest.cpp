@@ -361,6 +361,92 @@ TEST (CascadeDelayMeter, TheOwnersSwitchesChangeThePicture)
     }
 }
 
+TEST (CascadeDelayMeter, EachTickRepaintsWhatChangedAndLittleElse)
+{
+    for (const bool faint : { false, true })
+    {
+        Display display;
+        display.meter.noBackground = faint;
+        display.meter.opacity = faint ? 0.3f : 1.0f;
+        const auto wholeArea = display.meter.getWidth() * display.meter.getHeight();
+        auto before = paintToImage (display.meter);
+        int repaintedPixels = 0;
+
+        // Every lane taken and taken again, cascades ending and dots leaving the edge.
+        for (int tick = 0; tick < 200; ++tick)
+        {
+            if (tick % 9 == 0)
+                display.onsetA (tick % 2 == 0 ? 250.0f : 700.0f);
+            if (tick % 13 == 4)
+                display.onsetB (180.0f);
+
+            display.tickAt (display.now + 33.0);
+            const auto after = paintToImage (display.meter);
+            const auto& repainted = display.meter.getLastRepaintedAreas();
+
+            for (int y = 0; y < after.getHeight(); ++y)
+                for (int x = 0; x < after.getWidth(); ++x)
+                    if (after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    {
+                        ASSERT_TRUE (repainted.containsPoint ({ x, y })) << "tick " << tick << " at " << x << ", " << y;
+                    }
+
+            for (const auto& area : repainted)
+                repaintedPixels += area.getWidth() * area.getHeight();
+
+            before = after;
+        }
+
+        EXPECT_LT (repaintedPixels, 200 * wholeArea / 4) << "the lanes' stretches, not the whole display";
+    }
+
+    Display idle;
+    idle.tickAt (idle.now + 33.0);
+    EXPECT_TRUE (idle.meter.getLastRepaintedAreas().isEmpty()) << "an empty display repaints nothing";
+}
+
+TEST (CascadeDelayMeter, TheBoxIsTheRoundedRectangleItsPartsAddUpTo)
+{
+    // The box is filled in pieces (straight parts as rectangles, the corners as the rounded
+    // shape within them): the pixels of one rounded rectangle, whole or through any clip.
+    // (In the display's last column JUCE's renderer gives the whole shape 255/256 of its
+    // cover, as it does to any shape reaching the right edge of the clip; the pieces there
+    // may be a level or two more opaque.)
+    Display display;
+    display.meter.setSize (300, 150);
+    juce::Image reference (juce::Image::ARGB, 300, 150, true);
+    {
+        juce::Graphics g (reference);
+        g.setColour (background);
+        g.fillRoundedRectangle (0.0f, 0.0f, 300.0f, 150.0f, 150.0f / 313.0f * 4.0f);
+    }
+
+    const juce::Rectangle<int> clips[] = { { 0, 0, 300, 150 }, { 0, 0, 7, 7 }, { 290, 140, 10, 10 }, { 1, 60, 298, 3 } };
+
+    for (const auto& clip : clips)
+    {
+        juce::Image image (juce::Image::ARGB, 300, 150, true);
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (clip);
+            display.meter.paint (g);
+        }
+
+        for (int y = clip.getY(); y < clip.getBottom(); ++y)
+        {
+            for (int x = clip.getX(); x < clip.getRight(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y), expected = reference.getPixelAt (x, y);
+
+                if (x < 299)
+                    ASSERT_EQ (pixel, expected) << clip.toString() << " at " << x << ", " << y;
+                else
+                    ASSERT_TRUE (closeTo (pixel, expected, 2)) << clip.toString() << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST (CascadeDelayMeter, ClearingEmptiesTheLanesUntilTheNextOnset)
 {
     Display display;

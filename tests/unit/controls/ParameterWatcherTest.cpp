@@ -58,11 +58,11 @@ TEST (ParameterWatcher, AnEditOnTheMessageThreadArrivesOnceAsAnEdit)
     EXPECT_EQ (recorder.deliveries.size(), 1u);
 }
 
-TEST (ParameterWatcher, AChangeOnAnotherThreadIsPickedUpByTheTimer)
+TEST (ParameterWatcher, AChangeOnAnotherThreadIsPickedUpByThePollClock)
 {
     ProcessorFixture fixture;
     Recorder recorder;
-    ParameterWatcher watcher (fixture.tree, { "feedbackA" }, recorder.callback(), 10);
+    ParameterWatcher watcher (fixture.tree, { "feedbackA" }, recorder.callback());
 
     std::thread automation ([&] { setPlain (fixture.processor, "feedbackA", 0.8f); });
     automation.join();

@@ -103,7 +103,7 @@ TEST (SafeParameterAttachment, ACompleteGestureWritesOnlyAChange)
     EXPECT_NEAR (fixture.raw ("feedbackA"), 0.25f, 1e-6);
 }
 
-TEST (SafeParameterAttachment, AChangeOnAnotherThreadReachesTheControlThroughTheTimer)
+TEST (SafeParameterAttachment, AChangeOnAnotherThreadReachesTheControlThroughThePollClock)
 {
     ProcessorFixture fixture;
     std::vector<float> delivered;
@@ -112,7 +112,7 @@ TEST (SafeParameterAttachment, AChangeOnAnotherThreadReachesTheControlThroughThe
     {
         onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
         delivered.push_back (v);
-    }, 10);
+    });
 
     std::thread automation ([&] { setPlain (fixture.processor, "feedbackA", 0.7f); });
     automation.join();
@@ -156,7 +156,7 @@ TEST (SafeSliderAttachment, TellsTheControlWhenAValueCameWithAReplacementOfTheWh
     ASSERT_EQ (marks, (std::vector<bool> { false, false, true }));
 
     // A host restoring the state on its own thread: the value reaches the slider through
-    // the timer, still marked.
+    // the poll clock, still marked.
     PulsotropeProcessor other;
     setPlain (other, "feedbackA", 0.05f);
     juce::MemoryBlock block;

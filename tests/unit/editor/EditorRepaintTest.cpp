@@ -1,0 +1,226 @@
+// The editor repainted as a window repaints it, piece by piece, against the editor painted
+// whole: every frame is the same picture, pixel for pixel, while the cascades play over
+// the panels, the meters move and the initials logo fades.
+
+#include "tests/helpers/CascadeOnsets.h"
+#include "tests/helpers/RepaintingWindow.h"
+#include "tests/unit/editor/EditorFixture.h"
+#include "ui/editor/ComponentImageCache.h"
+#include "ui/editor/PiecewisePainter.h"
+
+#include <gtest/gtest.h>
+
+using namespace pulsotrope::testing;
+
+namespace
+{
+using P = PulsotropeProcessor;
+
+juce::Image paintWhole (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
+/** The number of pixels in which two images differ by more than JUCE's renderer differs
+    from itself at the edge of a clip, and the first of them. (A shape that runs past the
+    right edge of the clip's bounds loses 1/256 of its cover in the last column there, so
+    the same picture painted through other clips may differ by a level or two in a column.) */
+struct Difference
+{
+    int pixels = 0;
+    juce::Point<int> first;
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    constexpr int tolerance = 2;
+    Difference d;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! closeTo (a.getPixelAt (x, y), b.getPixelAt (x, y), tolerance) && d.pixels++ == 0)
+                d.first = { x, y };
+
+    return d;
+}
+
+/** A component that paints a picture of its own over a part of it and changes it. */
+struct Picture : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::darkslategrey);
+        g.setColour (colour);
+        g.fillEllipse (getLocalBounds().toFloat().reduced (3.5f));
+    }
+
+    juce::Colour colour = juce::Colours::orange;
+};
+} // namespace
+
+TEST (EditorRepaint, EachFramePaintedPieceByPieceIsTheEditorPaintedWhole)
+{
+    for (const bool fafo : { false, true })
+    {
+        EditorFixture fixture;
+
+        if (fafo)
+            fixture.processor.apvts.getParameter (P::PID_FAFO_MODE)->setValueNotifyingHost (1.0f);
+
+        auto& editor = fixture.open();
+        editor.cascadeMeter.stopTimer();
+        RepaintingWindow window (editor);
+        juce::Image frame (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        window.paintWhatWasRepainted (frame); // the whole window, once
+        auto now = editor.cascadeMeter.lastTickMs;
+        int piecesPainted = 0;
+
+        // Long enough for every lane to be taken and reused, and for dots to leave the edge.
+        for (int tick = 0; tick < 160; ++tick)
+        {
+            publishCascadeOnsets (fixture.processor, tick);
+            fixture.processor.meterInA = 0.2f + 0.1f * (float) (tick % 7);
+            fixture.processor.meterWetB = 0.1f + 0.05f * (float) (tick % 11);
+            now += CascadeDelayMeter::tickIntervalMs;
+            editor.cascadeMeter.tick (now);
+
+            if (tick % 5 == 0)
+                runMessageLoopFor (40); // the meters', lights' and logo's own timers
+
+            piecesPainted += window.paintWhatWasRepainted (frame);
+
+            if (tick % 8 == 0 || tick > 150)
+            {
+                const auto d = compare (frame, paintWhole (editor));
+                ASSERT_EQ (d.pixels, 0) << (fafo ? "FAFO" : "SANE") << ", tick " << tick << ", first at "
+                                        << d.first.toString();
+            }
+        }
+
+        // The lanes' stretches, not the display's whole area, on every tick.
+        EXPECT_LT (piecesPainted, 160 * editor.cascadeMeter.getWidth() * editor.cascadeMeter.getHeight() / 3)
+            << (fafo ? "FAFO" : "SANE");
+    }
+}
+
+TEST (EditorRepaint, AComponentImageCacheShowsWhatItsComponentPaintsAndKeepsItThroughFading)
+{
+    juce::Component parent;
+    parent.setOpaque (true);
+    parent.setSize (200, 120);
+    Picture picture;
+    picture.setBounds (20, 10, 120, 90);
+    picture.setCachedComponentImage (new ComponentImageCache (picture));
+    parent.addAndMakeVisible (picture);
+    parent.setVisible (true);
+
+    const auto reference = [&]
+    {
+        Picture plain;
+        plain.colour = picture.colour;
+        plain.setBounds (picture.getBounds());
+        plain.setAlpha (picture.getAlpha());
+        juce::Component holder;
+        holder.setSize (parent.getWidth(), parent.getHeight());
+        holder.addAndMakeVisible (plain);
+        return paintWhole (holder);
+    };
+
+    EXPECT_EQ (compare (paintWhole (parent), reference()).pixels, 0);
+
+    // A repaint of part of it draws that part again from the component.
+    picture.colour = juce::Colours::teal;
+    picture.repaint (0, 0, 60, 90);
+    picture.repaint (70, 40, 50, 50);
+    const auto partly = paintWhole (parent);
+    EXPECT_EQ (partly.getPixelAt (20 + 30, 10 + 45), reference().getPixelAt (20 + 30, 10 + 45));
+    EXPECT_NE (partly.getPixelAt (20 + 64, 10 + 20), reference().getPixelAt (20 + 64, 10 + 20))
+        << "outside what was repainted, the kept picture stays";
+
+    picture.repaint();
+    EXPECT_EQ (compare (paintWhole (parent), reference()).pixels, 0);
+
+    // Painted under a clip, only what lies in it is drawn.
+    juce::Image clipped (juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
+    {
+        juce::Graphics g (clipped);
+        g.reduceClipRegion (30, 30, 20, 20);
+        parent.paintEntireComponent (g, false);
+    }
+    EXPECT_EQ (clipped.getPixelAt (40, 40), reference().getPixelAt (40, 40));
+    EXPECT_EQ (clipped.getPixelAt (80, 80).getAlpha(), 0);
+
+    // A faded image component keeps its picture: the fade repaints its place in the parent.
+    CachedImageComponent logo;
+    juce::Image logoPicture (juce::Image::ARGB, 50, 50, true);
+    juce::Graphics (logoPicture).fillAll (juce::Colours::white);
+    logo.setImage (logoPicture);
+    logo.setBounds (150, 60, 40, 40);
+    parent.addAndMakeVisible (logo);
+    paintWhole (parent);
+
+    juce::Graphics (logoPicture).fillAll (juce::Colours::red); // the kept picture is still white
+    logo.setAlpha (0.5f);
+    const auto faded = paintWhole (parent);
+    const auto pixel = faded.getPixelAt (170, 80);
+    EXPECT_NEAR (pixel.getAlpha(), 128, 2) << "at half opacity";
+    EXPECT_EQ (pixel.getGreen(), pixel.getRed()) << "the kept white picture, not the red one";
+}
+
+TEST (EditorRepaint, PiecesAreEachPaintedAloneAndTheRestOfTheClipToo)
+{
+    struct Counting : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            clips.push_back (g.getClipBounds());
+            g.fillAll (juce::Colours::black);
+        }
+
+        std::vector<juce::Rectangle<int>> clips;
+    };
+
+    juce::Component window;
+    window.setSize (300, 200);
+    Counting content;
+    content.setOpaque (true);
+    content.setBounds (window.getLocalBounds());
+    content.setCachedComponentImage (new PiecewisePainter (content));
+    window.addAndMakeVisible (content);
+    window.setVisible (true);
+
+    juce::Image image (juce::Image::ARGB, 300, 200, true);
+    const auto paintUnder = [&] (const juce::RectangleList<int>& clip)
+    {
+        content.clips.clear();
+        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, clip);
+        juce::Graphics g (context);
+        window.paintEntireComponent (g, true);
+    };
+
+    paintUnder (juce::RectangleList<int> (window.getLocalBounds())); // what was pending since it was made
+
+    content.repaint (10, 10, 30, 20);
+    content.repaint (200, 150, 40, 30);
+    juce::RectangleList<int> clip;
+    clip.add ({ 10, 10, 30, 20 });
+    clip.add ({ 200, 150, 40, 30 });
+    clip.add ({ 100, 100, 5, 5 }); // exposed by the window, not repainted by the content
+    paintUnder (clip);
+
+    ASSERT_EQ (content.clips.size(), 3u);
+    EXPECT_EQ (content.clips[0], juce::Rectangle<int> (10, 10, 30, 20));
+    EXPECT_EQ (content.clips[1], juce::Rectangle<int> (200, 150, 40, 30));
+    EXPECT_EQ (content.clips[2], juce::Rectangle<int> (100, 100, 5, 5));
+
+    // One repainted rectangle, or none: one pass, as JUCE paints it.
+    content.repaint (50, 50, 10, 10);
+    paintUnder (juce::RectangleList<int> ({ 50, 50, 10, 10 }));
+    EXPECT_EQ (content.clips.size(), 1u);
+    paintUnder (juce::RectangleList<int> ({ 0, 0, 300, 200 }));
+    ASSERT_EQ (content.clips.size(), 1u);
+    EXPECT_EQ (content.clips[0], juce::Rectangle<int> (0, 0, 300, 200));
+}

@@ -1,0 +1,113 @@
+#include "ui/editor/ComponentImageCache.h"
+
+ComponentImageCache::ComponentImageCache (juce::Component& ownerIn) : owner (ownerIn) {}
+
+bool ComponentImageCache::invalidateAll()
+{
+    validArea.clear();
+    return true;
+}
+
+bool ComponentImageCache::invalidate (const juce::Rectangle<int>& area)
+{
+    validArea.subtract (area);
+    return true;
+}
+
+void ComponentImageCache::releaseResources()
+{
+    image = {};
+}
+
+void ComponentImageCache::paint (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto componentBounds = owner.getLocalBounds();
+    const auto imageBounds = componentBounds * scale;
+
+    if (image.isNull() || image.getBounds() != imageBounds)
+    {
+        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
+                             juce::jmax (1, imageBounds.getWidth()), juce::jmax (1, imageBounds.getHeight()),
+                             ! owner.isOpaque());
+        validArea.clear();
+    }
+
+    if (! validArea.containsRectangle (componentBounds))
+        redrawInvalidArea (componentBounds, scale);
+
+    validArea = componentBounds;
+
+    const auto toComponentX = (float) componentBounds.getWidth() / (float) image.getWidth();
+    const auto toComponentY = (float) componentBounds.getHeight() / (float) image.getHeight();
+    const auto shown = g.getClipBounds().toFloat();
+    const auto source = juce::Rectangle<float> (shown.getX() / toComponentX, shown.getY() / toComponentY,
+                                                shown.getWidth() / toComponentX, shown.getHeight() / toComponentY)
+                            .getSmallestIntegerContainer()
+                            .expanded (1)
+                            .getIntersection (image.getBounds());
+
+    if (source.isEmpty())
+        return;
+
+    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
+    g.drawImageTransformed (image.getClippedImage (source),
+                            juce::AffineTransform::translation ((float) source.getX(), (float) source.getY())
+                                .scaled (toComponentX, toComponentY),
+                            false);
+}
+
+void ComponentImageCache::redrawInvalidArea (juce::Rectangle<int> componentBounds, float scale)
+{
+    juce::RectangleList<int> invalid (componentBounds);
+    invalid.subtract (validArea);
+    invalid.consolidate();
+
+    juce::Graphics imageGraphics (image);
+    auto& context = imageGraphics.getInternalContext();
+    context.addTransform (juce::AffineTransform::scale (scale));
+
+    const auto redraw = [this, &context, &imageGraphics] (juce::Rectangle<int> area)
+    {
+        if (! owner.isOpaque())
+        {
+            context.setFill (juce::Colours::transparentBlack);
+            context.fillRect (area, true);
+            context.setFill (juce::Colours::black);
+        }
+
+        owner.paintEntireComponent (imageGraphics, true);
+    };
+
+    if (invalid.getNumRectangles() > maxPasses)
+    {
+        for (const auto& valid : validArea)
+            context.excludeClipRectangle (valid);
+
+        redraw (componentBounds);
+        return;
+    }
+
+    for (const auto& area : invalid)
+    {
+        const juce::Graphics::ScopedSaveState state (imageGraphics);
+
+        if (imageGraphics.reduceClipRegion (area))
+            redraw (area);
+    }
+}
+
+//==============================================================================
+CachedImageComponent::CachedImageComponent()
+{
+    setCachedComponentImage (new ComponentImageCache (*this));
+}
+
+void CachedImageComponent::alphaChanged()
+{
+    // JUCE's own alphaChanged repaints the component itself, which throws its picture away.
+    if (auto* parent = getParentComponent())
+        parent->repaint (getBoundsInParent());
+    else
+        repaint();
+}
