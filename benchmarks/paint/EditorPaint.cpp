@@ -14,6 +14,8 @@ namespace
 {
 using P = PulsotropeProcessor;
 
+constexpr int cascadeRoundTicks = 42; // A every 21 ticks, B every 14
+
 /** An editor opened as a host opens it, in the mode asked for, with a few seconds of
     onsets played into its cascade display (A every 700 ms at 350 ms, B every 450 ms at
     180 ms) and the meters at their published peaks. Puts back the desktop's default
@@ -70,9 +72,35 @@ void editorCascadeRepaint (benchmark::State& state)
         benchmark::DoNotOptimize (image.getPixelAt (area.getX(), area.getY()));
     }
 }
-/** One frame of the open editor while cascades play: the display's tick, and the window's
-    paint of what the tick asked to be repainted. */
-void editorCascadeFrame (benchmark::State& state)
+/** One frame: the display's tick, and the window's paint of what the tick asked to be
+    repainted. Returns the pixels painted. */
+int paintCascadeFrame (OpenEditor& open, pulsotrope::testing::RepaintingWindow& window, juce::Image& image, int tick,
+                       double& nowMs)
+{
+    pulsotrope::testing::publishCascadeOnsets (open.processor, tick);
+    nowMs += CascadeDelayMeter::tickIntervalMs;
+    open.editor->cascadeMeter.tick (nowMs);
+    return window.paintWhatWasRepainted (image);
+}
+
+/** The frames of one round of the onsets' pattern (it repeats every 42 ticks, 1.4 s). A
+    function of its own, so that valgrind's callgrind can count the instructions of the
+    measured rounds alone: --toggle-collect='*paintCascadeRound*' --collect-atstart=no. */
+[[gnu::noinline]] int paintCascadeRound (OpenEditor& open, pulsotrope::testing::RepaintingWindow& window,
+                                         juce::Image& image, double& nowMs)
+{
+    int pixels = 0;
+
+    for (int tick = 0; tick < cascadeRoundTicks; ++tick)
+        pixels += paintCascadeFrame (open, window, image, tick, nowMs);
+
+    return pixels;
+}
+
+/** Frames of the open editor while cascades play: each the display's tick and the
+    window's paint of what the tick asked to be repainted. An iteration is one round of
+    42 frames; `frames_per_second` is how many the message thread could paint. */
+void editorCascadeFrames (benchmark::State& state)
 {
     OpenEditor open (state.range (0) != 0);
     auto& editor = *open.editor;
@@ -81,20 +109,20 @@ void editorCascadeFrame (benchmark::State& state)
     window.paintWhatWasRepainted (image);
 
     auto now = editor.cascadeMeter.lastTickMs;
+    // A round first, to be in step with the pattern and to have every picture kept once.
+    for (int tick = 0; tick < cascadeRoundTicks; ++tick)
+        paintCascadeFrame (open, window, image, tick, now);
+
     double pixels = 0.0;
 
-    for (int tick = 0; state.KeepRunning(); ++tick)
-    {
-        pulsotrope::testing::publishCascadeOnsets (open.processor, tick);
-        now += CascadeDelayMeter::tickIntervalMs;
-        editor.cascadeMeter.tick (now);
-        pixels += window.paintWhatWasRepainted (image);
-    }
+    for (auto _ : state)
+        pixels += paintCascadeRound (open, window, image, now);
 
-    state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+    state.counters["frames_per_second"] = benchmark::Counter ((double) cascadeRoundTicks, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels_per_frame"] = benchmark::Counter (pixels / cascadeRoundTicks, benchmark::Counter::kAvgIterations);
 }
 } // namespace
 
 BENCHMARK (editorPaint)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorCascadeRepaint)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorCascadeFrame)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (editorCascadeFrames)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);

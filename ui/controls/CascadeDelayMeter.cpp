@@ -234,6 +234,30 @@ void CascadeDelayMeter::repaintChangedAreas()
     }
 }
 
+int CascadeDelayMeter::cornerExtent (juce::Rectangle<int> box, float cornerSize) noexcept
+{
+    // The rows and columns a corner's rounding reaches into, with a pixel to spare.
+    return juce::jmin ((int) std::ceil (cornerSize) + 1, box.getWidth() / 2, box.getHeight() / 2);
+}
+
+float CascadeDelayMeter::cornerSize() const noexcept
+{
+    return (float) getHeight() / designHeight * 4.0f;
+}
+
+juce::Colour CascadeDelayMeter::boxColour() const noexcept
+{
+    return backgroundColour.withMultipliedAlpha (juce::jlimit (0.0f, 1.0f, opacity));
+}
+
+juce::Rectangle<int> CascadeDelayMeter::getOpaqueArea() const noexcept
+{
+    if (noBackground || ! boxColour().isOpaque())
+        return {};
+
+    return getLocalBounds().reduced (0, cornerExtent (getLocalBounds(), cornerSize()));
+}
+
 void CascadeDelayMeter::fillRoundedBackground (juce::Graphics& g, juce::Rectangle<int> box, float cornerSize,
                                                juce::Colour colour)
 {
@@ -243,7 +267,7 @@ void CascadeDelayMeter::fillRoundedBackground (juce::Graphics& g, juce::Rectangl
     // from the corners every pixel is covered whole, and a plain rectangle costs only the
     // pixels in the clip, while a path is traced over the whole clip's bounds, for every
     // small piece repainted.
-    const auto corner = juce::jmin ((int) std::ceil (cornerSize) + 1, box.getWidth() / 2, box.getHeight() / 2);
+    const auto corner = cornerExtent (box, cornerSize);
 
     if (! colour.isOpaque() || corner < 1)
     {
@@ -277,11 +301,10 @@ void CascadeDelayMeter::fillRoundedBackground (juce::Graphics& g, juce::Rectangl
 
 void CascadeDelayMeter::paint (juce::Graphics& g)
 {
-    const auto unit = (float) getHeight() / designHeight;
     const auto seen = juce::jlimit (0.0f, 1.0f, opacity);
 
     if (! noBackground)
-        fillRoundedBackground (g, getLocalBounds(), unit * 4.0f, backgroundColour.withMultipliedAlpha (seen));
+        fillRoundedBackground (g, getLocalBounds(), cornerSize(), boxColour());
 
     if (! displayOn)
         return;
@@ -336,3 +359,26 @@ void CascadeDelayMeter::paint (juce::Graphics& g)
         g.fillRect (flashArea (geo));
     }
 }
+
+//==============================================================================
+CascadeUnderlay::CascadeUnderlay (CascadeDelayMeter& displayIn) : display (displayIn)
+{
+    setOpaque (true);
+    setInterceptsMouseClicks (false, false);
+}
+
+void CascadeUnderlay::follow()
+{
+    const auto area = display.getOpaqueArea();
+    setVisible (display.isVisible() && ! area.isEmpty());
+    setBounds (area + display.getPosition());
+
+    if (auto* parent = getParentComponent(); parent != nullptr && parent == display.getParentComponent())
+        toBehind (&display);
+}
+
+void CascadeUnderlay::paint (juce::Graphics& g)
+{
+    g.fillAll (display.boxColour());
+}
+

@@ -84,6 +84,15 @@ public:
         the timer calls it with the current time. */
     void tick (double nowMs);
 
+    /** The part of the display, in its own coordinates, that its box covers with opaque
+        pixels whatever else is drawn (all of it but the rows of the rounded corners);
+        empty without the box or when the box is translucent. What lies beneath this part
+        need not be painted. */
+    juce::Rectangle<int> getOpaqueArea() const noexcept;
+
+    /** The box's colour as drawn, with the owner's opacity. */
+    juce::Colour boxColour() const noexcept;
+
     /** What the last tick asked to be repainted. */
     const juce::RectangleList<int>& getLastRepaintedAreas() const noexcept { return lastRepaintedAreas; }
 
@@ -107,6 +116,8 @@ private:
     void repaintChangedAreas();
 
     static void fillRoundedBackground (juce::Graphics&, juce::Rectangle<int> box, float cornerSize, juce::Colour);
+    static int cornerExtent (juce::Rectangle<int> box, float cornerSize) noexcept;
+    float cornerSize() const noexcept;
     float currentDecay() const noexcept;
     void startCascade (int channel, float delayMs, float decay, double nowMs);
     static void addDueEchoes (CascadeLane&, double nowMs);
@@ -118,3 +129,22 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CascadeDelayMeter)
 };
+
+/** An opaque component the owner lays just beneath a cascade display, over the opaque part
+    of its box: JUCE paints nothing that an opaque component covers, so the display's many
+    small repaints do not paint what lies under the box as well. It shows only while the
+    box is opaque, in the box's colour (the box covers it anyway). */
+class CascadeUnderlay : public juce::Component
+{
+public:
+    explicit CascadeUnderlay (CascadeDelayMeter&);
+
+    /** Takes the display's place, stacking order and mode: call whenever they change. */
+    void follow();
+
+    void paint (juce::Graphics&) override;
+
+private:
+    CascadeDelayMeter& display;
+};
+

@@ -1,5 +1,6 @@
 #include "ui/controls/StereoSliderRow.h"
 
+#include "ui/controls/ComponentImageCache.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 #include "ui/controls/RowGrid.h"
 
@@ -269,6 +270,10 @@ void StereoSliderRow::addMeterOverlay (const std::atomic<float>* levelA, const s
         meter->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (*meter);
         meter->toBehind (slider);
+
+        // The meter beneath moves on every tick: the slider over it is copied from its
+        // picture instead of being drawn again.
+        slider->setCachedComponentImage (new ComponentImageCache (*slider));
     }
 
     if (linked)

@@ -6,7 +6,7 @@
 #include "ui/controls/ModeButton.h"
 #include "ui/controls/SafeParameterAttachments.h"
 #include "ui/controls/TextButtons.h"
-#include "ui/editor/ComponentImageCache.h"
+#include "ui/controls/ComponentImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

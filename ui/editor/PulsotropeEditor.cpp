@@ -139,6 +139,7 @@ void PulsotropeEditor::connectCascade()
     // Channel A's feedback sets how fast every cascade fades.
     cascadeMeter.feedbackSource = processorRef.apvts.getRawParameterValue (P::PID_FEEDBACK_A);
     addAndMakeVisible (cascadeMeter);
+    addChildComponent (cascadeUnderlay);
 }
 
 void PulsotropeEditor::buildDisplayOffButton()
@@ -150,6 +151,8 @@ void PulsotropeEditor::buildDisplayOffButton()
     displayOffButton.setColour (juce::TextButton::textColourOffId, displayOffTextColour);
     displayOffButton.setColour (juce::TextButton::textColourOnId, displayOffTextOnColour);
     displayOffButton.onClick = [this] { applyDisplayOff(); };
+    // The cascade display's dots pass beneath it on every tick.
+    displayOffButton.setCachedComponentImage (new ComponentImageCache (displayOffButton));
     addAndMakeVisible (displayOffButton);
 }
 
@@ -184,6 +187,7 @@ void PulsotropeEditor::showMode (bool fafo)
     cascadeMeter.noBackground = fafo;
     cascadeMeter.opacity = fafo ? fafoCascadeAlpha : 1.0f;
     cascadeMeter.repaint();
+    cascadeUnderlay.follow();
 
     makerLogo.setVisible (! fafo);
     resized();
@@ -425,6 +429,7 @@ void PulsotropeEditor::resized()
         const auto d = (float) sides.getHeight() / designHeight;
         cascadeMeter.setBounds (sides.getX(), sides.getY() + (int) (d * 148.0f), sides.getWidth(), (int) (313.0f * d));
         cascadeMeter.toFront (false);
+        cascadeUnderlay.follow();
 
         const auto right = rightPanel.getBounds();
         const auto t = 3 * right.getWidth();
@@ -499,12 +504,29 @@ void PulsotropeEditor::paintOverChildren (juce::Graphics& g)
         titleLookAndFeel = defaultLook;
     }
 
-    // Most repaints lie elsewhere: the glyphs are not even looked at for them.
+    // Most repaints lie elsewhere; the cascade display's lanes repaint across the title on
+    // every tick, and copy the part of its picture they cover.
     if (! g.clipRegionIntersects (title.drawnArea))
         return;
 
-    g.setColour (juce::Colour (titleFirstColour).withAlpha (titleAlpha));
-    title.firstPart.draw (g);
-    g.setColour (juce::Colour (titleRestColour).withAlpha (titleAlpha));
-    title.rest.draw (g);
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (title.picture.isNull() || title.pictureScale != scale)
+    {
+        const auto size = (title.drawnArea.toFloat() * scale).getSmallestIntegerContainer();
+        title.picture = juce::Image (juce::Image::ARGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), true);
+        title.pictureScale = scale;
+
+        juce::Graphics picture (title.picture);
+        picture.addTransform (juce::AffineTransform::translation (-title.drawnArea.getPosition().toFloat())
+                                  .scaled ((float) title.picture.getWidth() / (float) title.drawnArea.getWidth(),
+                                           (float) title.picture.getHeight() / (float) title.drawnArea.getHeight()));
+        picture.setColour (juce::Colour (titleFirstColour).withAlpha (titleAlpha));
+        title.firstPart.draw (picture);
+        picture.setColour (juce::Colour (titleRestColour).withAlpha (titleAlpha));
+        title.rest.draw (picture);
+    }
+
+    g.setOpacity (1.0f);
+    drawPictureUnderClip (g, title.picture, title.drawnArea);
 }

@@ -4,7 +4,7 @@
 #include "ui/controls/DragAwareTooltipWindow.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 #include "ui/editor/CenterPanel.h"
-#include "ui/editor/ComponentImageCache.h"
+#include "ui/controls/ComponentImageCache.h"
 #include "ui/editor/LeftPanel.h"
 #include "ui/editor/LinkAllLogic.h"
 #include "ui/editor/PrefsWindow.h"
@@ -60,6 +60,8 @@ public:
         float fontSize = 0.0f, widthLimit = 0.0f;
         juce::GlyphArrangement firstPart, rest;
         juce::Rectangle<int> drawnArea; // around the glyphs' outlines
+        juce::Image picture;            // the two parts drawn over drawnArea, once
+        float pictureScale = 0.0f;      // its pixels per editor pixel
     };
 
     static Title layoutTitle (juce::Rectangle<int> leftPanelBounds, int editorHeight);
@@ -91,6 +93,7 @@ public:
     LinkAllLogic linkAllLogic;
 
     CascadeDelayMeter cascadeMeter;
+    CascadeUnderlay cascadeUnderlay { cascadeMeter }; // the panels under the display's box go unpainted
     juce::TextButton displayOffButton { "Display Off" };
     CachedImageComponent makerLogo; // scaled once: the cascade display repaints over its lower edge
     ScMonHaze scMonHaze;

@@ -5,7 +5,7 @@
 #include "tests/helpers/CascadeOnsets.h"
 #include "tests/helpers/RepaintingWindow.h"
 #include "tests/unit/editor/EditorFixture.h"
-#include "ui/editor/ComponentImageCache.h"
+#include "ui/controls/ComponentImageCache.h"
 #include "ui/editor/PiecewisePainter.h"
 
 #include <gtest/gtest.h>

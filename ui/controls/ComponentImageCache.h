@@ -13,6 +13,11 @@
 
     The pixels are those JUCE's own cache shows. Installed with `setCachedComponentImage`.
     Message thread only. */
+/** Draws the part of `picture` that lies under the clip, the picture covering `area` (at
+    whatever resolution it was drawn: its pixels over the area's size). JUCE's renderer
+    would cut the whole picture down to the clip line by line, however little of it shows. */
+void drawPictureUnderClip (juce::Graphics&, const juce::Image& picture, juce::Rectangle<int> area);
+
 class ComponentImageCache : public juce::CachedComponentImage
 {
 public:

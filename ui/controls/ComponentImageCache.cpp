@@ -1,5 +1,30 @@
-#include "ui/editor/ComponentImageCache.h"
+#include "ui/controls/ComponentImageCache.h"
 
+void drawPictureUnderClip (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> area)
+{
+    if (picture.isNull() || area.isEmpty())
+        return;
+
+    const auto toAreaX = (float) area.getWidth() / (float) picture.getWidth();
+    const auto toAreaY = (float) area.getHeight() / (float) picture.getHeight();
+    const auto shown = g.getClipBounds().getIntersection (area).toFloat() - area.getPosition().toFloat();
+    const auto source = juce::Rectangle<float> (shown.getX() / toAreaX, shown.getY() / toAreaY,
+                                                shown.getWidth() / toAreaX, shown.getHeight() / toAreaY)
+                            .getSmallestIntegerContainer()
+                            .expanded (1)
+                            .getIntersection (picture.getBounds());
+
+    if (source.isEmpty())
+        return;
+
+    g.drawImageTransformed (picture.getClippedImage (source),
+                            juce::AffineTransform::translation ((float) source.getX(), (float) source.getY())
+                                .scaled (toAreaX, toAreaY)
+                                .translated ((float) area.getX(), (float) area.getY()),
+                            false);
+}
+
+//==============================================================================
 ComponentImageCache::ComponentImageCache (juce::Component& ownerIn) : owner (ownerIn) {}
 
 bool ComponentImageCache::invalidateAll()
@@ -38,23 +63,8 @@ void ComponentImageCache::paint (juce::Graphics& g)
 
     validArea = componentBounds;
 
-    const auto toComponentX = (float) componentBounds.getWidth() / (float) image.getWidth();
-    const auto toComponentY = (float) componentBounds.getHeight() / (float) image.getHeight();
-    const auto shown = g.getClipBounds().toFloat();
-    const auto source = juce::Rectangle<float> (shown.getX() / toComponentX, shown.getY() / toComponentY,
-                                                shown.getWidth() / toComponentX, shown.getHeight() / toComponentY)
-                            .getSmallestIntegerContainer()
-                            .expanded (1)
-                            .getIntersection (image.getBounds());
-
-    if (source.isEmpty())
-        return;
-
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    g.drawImageTransformed (image.getClippedImage (source),
-                            juce::AffineTransform::translation ((float) source.getX(), (float) source.getY())
-                                .scaled (toComponentX, toComponentY),
-                            false);
+    drawPictureUnderClip (g, image, componentBounds);
 }
 
 void ComponentImageCache::redrawInvalidArea (juce::Rectangle<int> componentBounds, float scale)
