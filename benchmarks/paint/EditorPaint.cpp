@@ -105,7 +105,7 @@ void editorCascadeFrames (benchmark::State& state)
     OpenEditor open (state.range (0) != 0);
     auto& editor = *open.editor;
     pulsotrope::testing::RepaintingWindow window (editor);
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    auto image = window.makeFrame();
     window.paintWhatWasRepainted (image);
 
     auto now = editor.cascadeMeter.lastTickMs;

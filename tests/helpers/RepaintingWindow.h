@@ -22,16 +22,30 @@ public:
 
     ~RepaintingWindow() override { removeAllChildren(); }
 
-    /** One paint of the window; returns how many pixels it painted. */
-    int paintWhatWasRepainted (juce::Image& image)
+    /** An image for the window's frames on a display of `scale` pixels per window pixel. */
+    juce::Image makeFrame (float scale = 1.0f) const
     {
-        const auto region = std::move (repainted);
+        const auto size = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+        return { juce::Image::ARGB, size.getWidth(), size.getHeight(), true };
+    }
+
+    /** One paint of the window into `frame` (made by makeFrame with the same scale);
+        returns how many pixels it painted. */
+    int paintWhatWasRepainted (juce::Image& frame, float scale = 1.0f)
+    {
+        juce::RectangleList<int> region;
+
+        for (const auto& area : repainted)
+            region.add ((area.toFloat() * scale).getSmallestIntegerContainer());
+
         repainted.clear();
+        region.clipTo (frame.getBounds());
 
         for (const auto& area : region)
-            image.clear (area);
+            frame.clear (area);
 
-        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, region);
+        juce::LowLevelGraphicsSoftwareRenderer context (frame, {}, region);
+        context.addTransform (juce::AffineTransform::scale (scale));
         juce::Graphics g (context);
         paintEntireComponent (g, true);
 

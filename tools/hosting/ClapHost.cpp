@@ -1,8 +1,11 @@
 #include "tools/hosting/ClapHost.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace pulsotrope::hosting
 {
@@ -38,10 +41,24 @@ ClapHost::ClapHost (Extensions extensionsToOffer)
     {
         ++from (h).callbackRequests;
         from (h).callbackPending = true;
+        from (h).wakeMainThread();
     };
 }
 
-ClapHost::~ClapHost() = default;
+ClapHost::~ClapHost()
+{
+    if (wakeFd >= 0)
+        ::close (wakeFd);
+}
+
+void ClapHost::wakeMainThread() noexcept
+{
+    if (wakeFd >= 0)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (wakeFd, &one, sizeof (one));
+    }
+}
 
 const void* ClapHost::getExtension (const clap_host* h, const char* id)
 {
@@ -72,6 +89,7 @@ const void* ClapHost::getExtension (const clap_host* h, const char* id)
             self.requireNotAudioThread ("params.request_flush");
             ++self.flushRequests;
             self.flushPending = true;
+            self.wakeMainThread();
         }
     };
 
@@ -295,8 +313,8 @@ void ClapHost::runFor (std::chrono::milliseconds duration)
         return;
 
     // One poll per turn, waiting until the next timer falls due (rounded up, so that the
-    // loop never spins through the last fraction of a millisecond) or a file descriptor
-    // wakes it. On-main-thread requests are picked up within a few milliseconds.
+    // loop never spins through the last fraction of a millisecond), a file descriptor of
+    // the plug-in's wakes it, or the plug-in asks for a callback or a flush.
     for (;;)
     {
         runPendingJobs();
@@ -307,7 +325,7 @@ void ClapHost::runFor (std::chrono::milliseconds duration)
             break;
 
         const auto remaining = (int) std::chrono::ceil<std::chrono::milliseconds> (end - now).count();
-        serviceFds (std::max (0, std::min ({ remaining, millisecondsToNextTimer(), maxWaitForRequestsMs })));
+        serviceFds (std::max (0, std::min (remaining, millisecondsToNextTimer())));
     }
 }
 
@@ -368,16 +386,18 @@ void ClapHost::serviceFds (int timeoutMs)
         }
     }
 
-    if (polled.empty())
-    {
-        if (timeoutMs > 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (timeoutMs));
-
-        return;
-    }
+    polled.push_back ({ wakeFd, POLLIN, 0 });
 
     if (::poll (polled.data(), (nfds_t) polled.size(), timeoutMs) <= 0)
         return;
+
+    if ((polled.back().revents & POLLIN) != 0)
+    {
+        std::uint64_t requests = 0;
+        [[maybe_unused]] const auto read = ::read (wakeFd, &requests, sizeof (requests));
+    }
+
+    polled.pop_back();
 
     const auto* support = static_cast<const clap_plugin_posix_fd_support*> (served->get_extension (served, CLAP_EXT_POSIX_FD_SUPPORT));
 

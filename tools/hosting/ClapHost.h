@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/eventfd.h>
+
 namespace pulsotrope::hosting
 {
 /** The host side of one plug-in instance: the clap_host it is created with, the host
@@ -104,8 +106,8 @@ private:
     void serviceFds (int timeoutMs);
     int millisecondsToNextTimer() const;
 
-    /** How long runFor sleeps at most before it looks for on-main-thread requests. */
-    static constexpr int maxWaitForRequestsMs = 5;
+    /** Wakes runFor's poll: the plug-in asked for a callback or a flush (any thread). */
+    void wakeMainThread() noexcept;
 
     clap_host host;
     Extensions extensions;
@@ -113,6 +115,7 @@ private:
     const clap_plugin* served = nullptr;
     std::atomic<bool> pluginActive { false }, activating { false }, acceptsResize { true };
     std::atomic<bool> callbackPending { false }, flushPending { false };
+    const int wakeFd = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
 
     mutable std::mutex lock;
     std::vector<uint32_t> paramRescans;

@@ -17,6 +17,11 @@ void drawPictureUnderClip (juce::Graphics& g, const juce::Image& picture, juce::
     if (source.isEmpty())
         return;
 
+    // The picture's pixels are the display's (or as near as its size allows): a copy, not a
+    // resampling. At a fractional scale the part's offset misses whole pixels by a rounding
+    // error, which JUCE would otherwise take for a shift to interpolate.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (picture.getClippedImage (source),
                             juce::AffineTransform::translation ((float) source.getX(), (float) source.getY())
                                 .scaled (toAreaX, toAreaY)

@@ -16,10 +16,12 @@ namespace
 {
 using P = PulsotropeProcessor;
 
-juce::Image paintWhole (juce::Component& component)
+juce::Image paintWhole (juce::Component& component, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    const auto size = (component.getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+    juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, false);
     return image;
 }
@@ -73,7 +75,7 @@ TEST (EditorRepaint, EachFramePaintedPieceByPieceIsTheEditorPaintedWhole)
         auto& editor = fixture.open();
         editor.cascadeMeter.stopTimer();
         RepaintingWindow window (editor);
-        juce::Image frame (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        auto frame = window.makeFrame();
         window.paintWhatWasRepainted (frame); // the whole window, once
         auto now = editor.cascadeMeter.lastTickMs;
         int piecesPainted = 0;
@@ -104,6 +106,30 @@ TEST (EditorRepaint, EachFramePaintedPieceByPieceIsTheEditorPaintedWhole)
         EXPECT_LT (piecesPainted, 160 * editor.cascadeMeter.getWidth() * editor.cascadeMeter.getHeight() / 3)
             << (fafo ? "FAFO" : "SANE");
     }
+}
+
+TEST (EditorRepaint, FramesOnAScaledDisplayAreTheEditorPaintedWholeAtThatScale)
+{
+    constexpr float scale = 1.5f;
+    EditorFixture fixture;
+    fixture.processor.apvts.getParameter (P::PID_FAFO_MODE)->setValueNotifyingHost (1.0f);
+    auto& editor = fixture.open();
+    editor.cascadeMeter.stopTimer();
+    RepaintingWindow window (editor);
+    auto frame = window.makeFrame (scale);
+    window.paintWhatWasRepainted (frame, scale);
+    auto now = editor.cascadeMeter.lastTickMs;
+
+    for (int tick = 0; tick < 50; ++tick)
+    {
+        publishCascadeOnsets (fixture.processor, tick);
+        now += CascadeDelayMeter::tickIntervalMs;
+        editor.cascadeMeter.tick (now);
+        window.paintWhatWasRepainted (frame, scale);
+    }
+
+    const auto d = compare (frame, paintWhole (editor, scale));
+    EXPECT_EQ (d.pixels, 0) << "first at " << d.first.toString();
 }
 
 TEST (EditorRepaint, AComponentImageCacheShowsWhatItsComponentPaintsAndKeepsItThroughFading)
@@ -152,6 +178,17 @@ TEST (EditorRepaint, AComponentImageCacheShowsWhatItsComponentPaintsAndKeepsItTh
     }
     EXPECT_EQ (clipped.getPixelAt (40, 40), reference().getPixelAt (40, 40));
     EXPECT_EQ (clipped.getPixelAt (80, 80).getAlpha(), 0);
+
+    // On a display of more pixels the picture has as many: as sharp as painting directly.
+    {
+        Picture plain;
+        plain.colour = picture.colour;
+        plain.setBounds (picture.getBounds());
+        juce::Component holder;
+        holder.setSize (parent.getWidth(), parent.getHeight());
+        holder.addAndMakeVisible (plain);
+        EXPECT_EQ (compare (paintWhole (parent, 2.0f), paintWhole (holder, 2.0f)).pixels, 0);
+    }
 
     // A faded image component keeps its picture: the fade repaints its place in the parent.
     CachedImageComponent logo;
