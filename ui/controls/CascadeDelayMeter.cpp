@@ -365,6 +365,7 @@ CascadeUnderlay::CascadeUnderlay (CascadeDelayMeter& displayIn) : display (displ
 {
     setOpaque (true);
     setInterceptsMouseClicks (false, false);
+    setAccessible (false);
 }
 
 void CascadeUnderlay::follow()

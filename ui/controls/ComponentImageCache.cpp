@@ -41,6 +41,12 @@ bool ComponentImageCache::invalidateAll()
 bool ComponentImageCache::invalidate (const juce::Rectangle<int>& area)
 {
     validArea.subtract (area);
+
+    // Many small repaints without a paint between them (a hidden window) would cut what
+    // is valid into ever more pieces: then all of it is drawn again.
+    if (validArea.getNumRectangles() > 4 * maxPasses)
+        validArea.clear();
+
     return true;
 }
 

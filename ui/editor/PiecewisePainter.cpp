@@ -14,6 +14,12 @@ bool PiecewisePainter::invalidateAll()
 bool PiecewisePainter::invalidate (const juce::Rectangle<int>& area)
 {
     repainted.add (area.getIntersection (owner.getLocalBounds()));
+
+    // A window that does not paint for a while (hidden by the host, say) must not leave
+    // the list to grow piece by piece.
+    if (repainted.getNumRectangles() > 4 * maxPasses)
+        repainted = repainted.getBounds();
+
     return true;
 }
 
