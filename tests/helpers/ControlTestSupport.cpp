@@ -60,6 +60,14 @@ void runMessageLoop()
     }
 }
 
+void runMessageLoopFor (int milliseconds)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < until)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
 //==============================================================================
 bool closeTo (juce::Colour a, juce::Colour b, int tolerance)
 {

@@ -50,6 +50,9 @@ juce::MouseEvent mouseEventAt (juce::Component&, juce::Point<float> position,
     their handlers post in turn, a few levels deep. */
 void runMessageLoop();
 
+/** Runs the message loop, timers included, for a while. */
+void runMessageLoopFor (int milliseconds);
+
 //==============================================================================
 // Pixel helpers.
 using PixelTest = std::function<bool (juce::Colour)>;

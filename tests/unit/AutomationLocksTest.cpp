@@ -43,13 +43,6 @@ Monitor::Counts automate (PulsotropeProcessor& processor, int rounds)
     return Monitor::counts();
 }
 
-void runMessageLoopFor (int milliseconds)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
 } // namespace
 
 TEST (AutomationLocks, EveryPanelOfTheEditorAddsNoLockAndNoHeapOperationToJucesOwn)

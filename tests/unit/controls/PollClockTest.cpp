@@ -28,14 +28,6 @@ struct Client : PollClock::Client
     std::function<void()> whenPolled;
     int polls = 0;
 };
-
-void runFor (int milliseconds)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
 } // namespace
 
 TEST (PollClock, AsksEveryClientEachTickAndStopsWithTheLastOne)
@@ -44,7 +36,7 @@ TEST (PollClock, AsksEveryClientEachTickAndStopsWithTheLastOne)
     {
         Client a, b;
         EXPECT_EQ (PollClock::getNumClients(), 2);
-        runFor (10 * PollClock::intervalMs);
+        pulsotrope::testing::runMessageLoopFor (10 * PollClock::intervalMs);
         EXPECT_GE (a.polls, 4);
         EXPECT_LE (std::abs (a.polls - b.polls), 1) << "one timer for both";
     }
@@ -65,7 +57,7 @@ TEST (PollClock, ClientsMayComeAndGoWhileTheyAreAsked)
     other = std::make_unique<Client>();
     self = std::make_unique<Client> ([&] { juce::MessageManager::callAsync ([&] { self.reset(); }); });
 
-    runFor (6 * PollClock::intervalMs);
+    pulsotrope::testing::runMessageLoopFor (6 * PollClock::intervalMs);
     EXPECT_GE (polled, 2);
     EXPECT_EQ (other, nullptr);
     ASSERT_NE (added, nullptr);
@@ -80,11 +72,11 @@ TEST (PollClock, TheLastClientMayLeaveDuringItsOwnPoll)
     bool left = false;
     last->whenPolled = [&] { last.reset(); left = true; };
 
-    runFor (4 * PollClock::intervalMs);
+    pulsotrope::testing::runMessageLoopFor (4 * PollClock::intervalMs);
     EXPECT_TRUE (left);
     EXPECT_EQ (PollClock::getNumClients(), 0);
 
     Client again; // the clock starts afresh
-    runFor (4 * PollClock::intervalMs);
+    pulsotrope::testing::runMessageLoopFor (4 * PollClock::intervalMs);
     EXPECT_GE (again.polls, 1);
 }

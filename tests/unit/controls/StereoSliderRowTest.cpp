@@ -36,14 +36,6 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     int begun = 0, ended = 0, changes = 0;
 };
 
-/** Runs the message loop (timers included) for a while. */
-void runMessageLoopFor (int milliseconds)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 void runMessageLoopUntil (const std::function<bool()>& done)
 {
     const auto giveUp = juce::Time::getMillisecondCounter() + 5000;

@@ -12,15 +12,6 @@
 
 namespace pulsotrope::testing
 {
-/** Runs the message loop, timers included, for a while. */
-inline void runMessageLoopFor (int milliseconds)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 /** Lets every delivery arrive: posted ones and those the 33 ms timers pick up. */
 inline void letEverythingArrive()
 {

@@ -24,15 +24,6 @@ using P = PulsotropeProcessor;
 const juce::Colour panelColour { 0xff121b20 };
 const juce::Colour scMonOffColour { 0xffff1f1f };
 
-/** Runs the message loop, timers included, for a while. */
-void runMessageLoopFor (int milliseconds)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 /** Lets every delivery arrive: posted ones and those the 33 ms timers pick up. */
 void letEverythingArrive()
 {

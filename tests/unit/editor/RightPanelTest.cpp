@@ -26,14 +26,6 @@ using P = PulsotropeProcessor;
 
 const juce::Colour panelColour { 0xff121b20 };
 
-void runMessageLoopFor (int milliseconds)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 /** Lets every delivery arrive: posted ones and those the 33 ms timers pick up. */
 void letEverythingArrive()
 {
