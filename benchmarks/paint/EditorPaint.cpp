@@ -1,14 +1,16 @@
 // The whole editor at its default size (1340 x 875), SANE and FAFO, with cascades playing
 // in the display: painted whole (opening, resizing), only over the cascade display's
-// area, and frame by frame as a window paints what each 33 ms tick of the display asked
-// to be repainted.
+// area, and frame by frame as a window paints what each 33 ms tick of the display and of
+// the meters, lights and readouts asked to be repainted.
 
 #include "benchmarks/paint/PaintBenchmarkSupport.h"
 #include "tests/helpers/CascadeOnsets.h"
 #include "tests/helpers/RepaintingWindow.h"
 #include "ui/editor/PulsotropeEditor.h"
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -46,9 +48,35 @@ public:
         juce::LookAndFeel::setDefaultLookAndFeel (&previousLook);
     }
 
+    /** The 33 ms refreshes of the editor besides the cascade display's (meters, lights,
+        readouts, the panels' own), each called once: what a tick of their timers does. */
+    void tickTheOtherRefreshes()
+    {
+        if (refreshes.empty())
+            collectRefreshes (*editor);
+
+        for (auto* refresh : refreshes)
+            refresh->timerCallback();
+    }
+
     PulsotropeProcessor processor;
     juce::LookAndFeel& previousLook;
     std::unique_ptr<PulsotropeEditor> editor;
+
+private:
+    void collectRefreshes (juce::Component& component)
+    {
+        for (auto* child : component.getChildren())
+        {
+            if (auto* timer = dynamic_cast<juce::Timer*> (child); timer != nullptr && child != &editor->cascadeMeter
+                && timer->isTimerRunning() && timer->getTimerInterval() <= CascadeDelayMeter::tickIntervalMs)
+                refreshes.push_back (timer);
+
+            collectRefreshes (*child);
+        }
+    }
+
+    std::vector<juce::Timer*> refreshes;
 };
 
 void editorPaint (benchmark::State& state)
@@ -72,14 +100,27 @@ void editorCascadeRepaint (benchmark::State& state)
         benchmark::DoNotOptimize (image.getPixelAt (area.getX(), area.getY()));
     }
 }
-/** One frame: the display's tick, and the window's paint of what the tick asked to be
-    repainted. Returns the pixels painted. */
+/** What the engine publishes for the meters before a tick: a burst four times a second on
+    every meter, falling away between them. */
+void publishMeterLevels (PulsotropeProcessor& processor, int tick)
+{
+    const auto level = 0.6f * std::exp (-0.5f * (float) (tick % 8));
+
+    for (auto* meter : { &processor.meterInA, &processor.meterInB, &processor.meterScA, &processor.meterScB,
+                         &processor.meterDryA, &processor.meterDryB, &processor.meterWetA, &processor.meterWetB })
+        meter->store (level);
+}
+
+/** One frame: a tick of the display and of the editor's other refreshes, and the window's
+    paint of what they asked to be repainted. Returns the pixels painted. */
 int paintCascadeFrame (OpenEditor& open, pulsotrope::testing::RepaintingWindow& window, juce::Image& image, int tick,
                        double& nowMs)
 {
     pulsotrope::testing::publishCascadeOnsets (open.processor, tick);
+    publishMeterLevels (open.processor, tick);
     nowMs += CascadeDelayMeter::tickIntervalMs;
     open.editor->cascadeMeter.tick (nowMs);
+    open.tickTheOtherRefreshes();
     return window.paintWhatWasRepainted (image);
 }
 
@@ -97,8 +138,9 @@ int paintCascadeFrame (OpenEditor& open, pulsotrope::testing::RepaintingWindow& 
     return pixels;
 }
 
-/** Frames of the open editor while cascades play: each the display's tick and the
-    window's paint of what the tick asked to be repainted. An iteration is one round of
+/** Frames of the open editor while cascades play and the meters move: each a tick of the
+    display and the other refreshes, and the window's paint of what they asked to be
+    repainted. An iteration is one round of
     42 frames; `frames_per_second` is how many the message thread could paint. */
 void editorCascadeFrames (benchmark::State& state)
 {
