@@ -11,7 +11,8 @@
     under a clip of many small rectangles, such as the lanes of the cascade display, each
     panel image and each background costs as much as the many rectangles' bounds together,
     several times over. Clipped to one rectangle at a time, each draws only what lies in it.
-    The pixels are the same, because an opaque owner covers every pixel of each pass.
+    The pixels are the same, because an opaque owner covers every pixel of each pass (but
+    for JUCE's rounding in a clip's last column, a level or two where a shape runs past it).
 
     Installed on an opaque component with `setCachedComponentImage`; it caches no pixels,
     only the repainted rectangles. Message thread only. */

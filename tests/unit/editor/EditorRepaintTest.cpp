@@ -78,7 +78,7 @@ TEST (EditorRepaint, EachFramePaintedPieceByPieceIsTheEditorPaintedWhole)
         auto frame = window.makeFrame();
         window.paintWhatWasRepainted (frame); // the whole window, once
         auto now = editor.cascadeMeter.lastTickMs;
-        int piecesPainted = 0;
+        int pixelsPainted = 0;
 
         // Long enough for every lane to be taken and reused, and for dots to leave the edge.
         for (int tick = 0; tick < 160; ++tick)
@@ -92,7 +92,7 @@ TEST (EditorRepaint, EachFramePaintedPieceByPieceIsTheEditorPaintedWhole)
             if (tick % 5 == 0)
                 runMessageLoopFor (40); // the meters', lights' and logo's own timers
 
-            piecesPainted += window.paintWhatWasRepainted (frame);
+            pixelsPainted += window.paintWhatWasRepainted (frame);
 
             if (tick % 8 == 0 || tick > 150)
             {
@@ -103,7 +103,7 @@ TEST (EditorRepaint, EachFramePaintedPieceByPieceIsTheEditorPaintedWhole)
         }
 
         // The lanes' stretches, not the display's whole area, on every tick.
-        EXPECT_LT (piecesPainted, 160 * editor.cascadeMeter.getWidth() * editor.cascadeMeter.getHeight() / 3)
+        EXPECT_LT (pixelsPainted, 160 * editor.cascadeMeter.getWidth() * editor.cascadeMeter.getHeight() / 3)
             << (fafo ? "FAFO" : "SANE");
     }
 }
