@@ -74,6 +74,10 @@ TopPanel::TopPanel (PulsotropeProcessor& processorIn) : processor (processorIn)
     processor.addChangeListener (this);
 
     lastChooserDir = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    if (! lastChooserDir.isDirectory())
+        lastChooserDir = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
     const auto storedFolder = getAppPrefs()->getValue (AppPrefKeys::lastFileChooserDir);
 
     if (juce::File::isAbsolutePath (storedFolder) && juce::File (storedFolder).isDirectory())

@@ -95,10 +95,12 @@ public:
     void onImportBankClicked();
     void onExportBankClicked();
 
-    /** The file name an export of a slot named `slotName` proposes. */
+    /** The file name an export of a slot named `slotName` proposes: a visible name of a
+        file in the chooser's folder ("preset.ptrope.xml" when the name has nothing to show). */
     static juce::String defaultPresetFileName (const juce::String& slotName);
 
-    /** The folder the file choosers start in. */
+    /** The folder the file choosers start in: the one last chosen while it exists, else
+        the documents folder, or the home folder when there is none. */
     juce::File getLastChooserDir() const { return lastChooserDir; }
 
     //==============================================================================
