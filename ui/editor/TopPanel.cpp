@@ -19,7 +19,7 @@ juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UT
 
 TopPanel::TopPanel (PulsotropeProcessor& processorIn) : processor (processorIn)
 {
-    desktop = TopPanelDesktop::system();
+    desktop = TopPanelDesktop::system (*this);
     desktop.chooseFile = [this] (const TopPanelDesktop::FileRequest& request, TopPanelDesktop::FileCallback onChosen)
     {
         launchFileChooser (request, std::move (onChosen));

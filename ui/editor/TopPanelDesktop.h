@@ -34,7 +34,8 @@ struct TopPanelDesktop
     std::function<void (const TopPanelDialog&, TopPanelDialog::AnswerCallback)> showDialog;
     std::function<void (const juce::URL&)> openInBrowser;
 
-    /** The desktop's own clipboard, message boxes (juce::AlertWindow::showAsync), dialogs
-        (TopPanelDialog::show) and browser; no file chooser, which its owner keeps. */
-    static TopPanelDesktop system();
+    /** The desktop's own clipboard, message boxes (juce::AlertWindow's), dialogs
+        (TopPanelDialog::show) and browser; no file chooser, which its owner keeps. The
+        message boxes and dialogs open over the window that holds `owner`. */
+    static TopPanelDesktop system (juce::Component& owner);
 };

@@ -313,3 +313,93 @@ TEST_F (TopBarDesktopTest, PreferencesWindowIsMadeOnceAndKeptWhereTheUserLeftIt)
     window.reset();
     runMessageLoop();
 }
+
+TEST_F (TopBarDesktopTest, DialogsAndMessageBoxesOpenOverTheEditorWhollyOnItsScreen)
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const juce::Point<int> size (1340, 875);
+
+    TempFolder folder;
+    topPanel->desktop.chooseFile = [&folder] (const TopPanelDesktop::FileRequest&, TopPanelDesktop::FileCallback chosen)
+    {
+        chosen (folder.getFile ("not_a_bank.xml"));
+    };
+
+    struct Dialog
+    {
+        const char* title;
+        std::function<void()> open;
+    };
+
+    const Dialog dialogs[] = {
+        { "Overwrite preset slot?", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::presetSave); } },
+        { "Save preset as...", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::presetSaveAs); } },
+        { "Rename/Edit preset", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::presetRename); } },
+        { "Preset modified", [this] { topPanel->showModifiedGuard (7); } },
+        { "Import preset into slot...", [this] { topPanel->promptDestinationSlot ("Import preset into slot...", [] (int) {}); } },
+        { "Replace entire preset bank?", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::bankImport); } },
+        { "Paste", [this]
+          {
+              juce::SystemClipboard::copyTextToClipboard ("no preset here");
+              topPanel->handlePresetMgmtMenuResult (TopPanel::presetPaste);
+          } },
+        { "About Pulsotrope", [this] { topPanel->handleHamburgerMenuResult (TopPanel::helpAbout); } },
+    };
+
+    struct Place
+    {
+        const char* where;
+        juce::Point<int> topLeft;
+    };
+
+    const Place places[] = {
+        { "at the top of the screen", { 100, 0 } },
+        { "in the bottom right corner", screen.getBottomRight() - size },
+        { "over the right and bottom edges", screen.getBottomRight() - juce::Point<int> (500, 300) },
+        { "over the top and left edges", screen.getTopLeft() - juce::Point<int> (900, 700) },
+    };
+
+    for (const auto& place : places)
+    {
+        editor.setTopLeftPosition (place.topLeft);
+        runMessageLoop();
+        const auto editorBounds = editor.getScreenBounds();
+        ASSERT_EQ (editorBounds.getTopLeft(), place.topLeft);
+        const auto editorOnScreen = editorBounds.getIntersection (screen);
+
+        for (const auto& dialog : dialogs)
+        {
+            SCOPED_TRACE (juce::String (dialog.title) + ", editor " + place.where);
+            processor.loadFromSlot (5);
+            dialog.open();
+
+            auto* window = dynamic_cast<juce::AlertWindow*> (waitForModal());
+            ASSERT_NE (window, nullptr);
+            EXPECT_EQ (window->getName(), dialog.title);
+
+            // Where it stays once it has settled on the desktop.
+            runMessageLoopFor (100);
+            const auto bounds = window->getScreenBounds();
+            const auto text = bounds.toString().toStdString();
+
+            EXPECT_TRUE (screen.contains (bounds)) << text << " off the screen " << screen.toString();
+            EXPECT_TRUE (editorOnScreen.intersects (bounds)) << text << " not over the editor " << editorBounds.toString();
+
+            if (screen.contains (editorBounds))
+            {
+                EXPECT_LE (std::abs (bounds.getCentreX() - editorBounds.getCentreX()), 1) << text;
+                EXPECT_LE (std::abs (bounds.getCentreY() - editorBounds.getCentreY()), 1) << text;
+            }
+            else
+            {
+                // Pushed onto the screen only as far as it has to be.
+                const auto nearestEdgeX = editorBounds.getX() < screen.getX() ? bounds.getX() == screen.getX() : bounds.getRight() == screen.getRight();
+                const auto nearestEdgeY = editorBounds.getY() < screen.getY() ? bounds.getY() == screen.getY() : bounds.getBottom() == screen.getBottom();
+                EXPECT_TRUE (nearestEdgeX && nearestEdgeY) << text;
+            }
+
+            window->exitModalState (0);
+            waitUntilNoModal();
+        }
+    }
+}
