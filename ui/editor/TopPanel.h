@@ -14,6 +14,11 @@
 
 class PulsotropeProcessor;
 
+namespace HelpLinks
+{
+struct Link;
+}
+
 /** The strip across the top of the editor: the slot selector with its modified marker,
     previous and next slot, the preset menu, undo and redo, the tooltips switch, the help
     menu and the power button that drives the host bypass.
@@ -139,6 +144,7 @@ private:
     void replaceBankFromFile (const juce::File&);
     void exportBankToFile (const juce::File&);
 
+    void openHelpSection (const HelpLinks::Link&);
     void refreshControls();
     void showMenu (juce::PopupMenu, juce::Component& target, void (TopPanel::*handleResult) (int));
 

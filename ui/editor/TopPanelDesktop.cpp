@@ -1,6 +1,8 @@
 #include "ui/editor/TopPanelDesktop.h"
 
+#include "ui/editor/BrowserLauncher.h"
 #include "ui/editor/DialogPlacement.h"
+#include "ui/editor/HelpLinks.h"
 
 namespace
 {
@@ -49,6 +51,12 @@ TopPanelDesktop TopPanelDesktop::system (juce::Component& owner)
         TopPanelDialog::show (dialog, safeOwner.getComponent(), std::move (onAnswer));
     };
 
-    desktop.openInBrowser = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    const auto browser = std::make_shared<BrowserLauncher>();
+    desktop.openInBrowser = [browser] (const juce::URL& address, BrowserCallback onDone)
+    {
+        browser->open (address, std::move (onDone));
+    };
+
+    desktop.helpFolder = HelpLinks::getHelpFolder();
     return desktop;
 }
