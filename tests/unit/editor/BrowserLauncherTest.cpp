@@ -3,48 +3,18 @@
 // process is ever left behind in the host, not even a zombie, whatever the host does with
 // its signals.
 
+#include "tests/helpers/ChildProcesses.h"
 #include "tests/helpers/ControlTestSupport.h"
 #include "tests/unit/editor/TopBarFixture.h"
 
 #include "ui/editor/BrowserLauncher.h"
 
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <set>
-#include <unistd.h>
 
 namespace
 {
 using namespace pulsotrope::testing;
-
-/** The processes whose parent is this test process, with their state letter ('Z' for a
-    zombie), from /proc. */
-std::map<int, char> childProcesses()
-{
-    std::map<int, char> children;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-    {
-        const auto pid = entry.getFile().getFileName().getIntValue();
-
-        if (pid <= 0)
-            continue;
-
-        // "pid (name) state ppid ...": the name may hold blanks and parentheses. Files of
-        // /proc have no size, which juce::File would read by.
-        std::ifstream in (entry.getFile().getChildFile ("stat").getFullPathName().toStdString());
-        std::string line;
-        std::getline (in, line);
-        const juce::String stat (line);
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
-
-        if (fields.size() >= 2 && fields[1].getIntValue() == (int) ::getpid())
-            children[pid] = fields[0][0] == 'Z' ? 'Z' : (char) fields[0][0];
-    }
-
-    return children;
-}
 
 std::optional<bool> waitForAnswer (const std::optional<bool>& answer, int timeoutMs)
 {
