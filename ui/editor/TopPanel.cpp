@@ -5,6 +5,7 @@
 
 #include "processor/PulsotropeProcessor.h"
 #include "processor/state/AppPrefs.h"
+#include "ui/editor/DialogPlacement.h"
 
 namespace
 {
@@ -264,6 +265,10 @@ void TopPanel::launchFileChooser (const TopPanelDesktop::FileRequest& request, T
         if (onChosen)
             onChosen (chooser.getResult());
     }));
+
+    // Without a platform dialog JUCE shows its own, at the screen's centre.
+    if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        DialogPlacement::placeOver (*box, *this);
 }
 
 void TopPanel::chooseFileThen (TopPanelDesktop::FileRequest request, std::function<void (const juce::File&)> action)

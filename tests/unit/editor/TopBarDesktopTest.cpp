@@ -319,10 +319,15 @@ TEST_F (TopBarDesktopTest, DialogsAndMessageBoxesOpenOverTheEditorWhollyOnItsScr
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     const juce::Point<int> size (1340, 875);
 
+    // The bank import's chooser answers at once; the bank export's is the real one.
     TempFolder folder;
-    topPanel->desktop.chooseFile = [&folder] (const TopPanelDesktop::FileRequest&, TopPanelDesktop::FileCallback chosen)
+    const auto realChooser = topPanel->desktop.chooseFile;
+    topPanel->desktop.chooseFile = [&folder, realChooser] (const TopPanelDesktop::FileRequest& request, TopPanelDesktop::FileCallback chosen)
     {
-        chosen (folder.getFile ("not_a_bank.xml"));
+        if (request.kind == TopPanelDesktop::FileRequest::Kind::save)
+            realChooser (request, std::move (chosen));
+        else
+            chosen (folder.getFile ("not_a_bank.xml"));
     };
 
     struct Dialog
@@ -344,6 +349,13 @@ TEST_F (TopBarDesktopTest, DialogsAndMessageBoxesOpenOverTheEditorWhollyOnItsScr
               topPanel->handlePresetMgmtMenuResult (TopPanel::presetPaste);
           } },
         { "About Pulsotrope", [this] { topPanel->handleHamburgerMenuResult (TopPanel::helpAbout); } },
+        { "Help", [this]
+          {
+              topPanel->desktop.helpFolder = juce::File ("/nonexistent/Pulsotrope-help");
+              topPanel->handleHamburgerMenuResult (3);
+          } },
+        // JUCE's own file chooser, where the desktop offers no dialog of its own.
+        { "Export preset bank to XML", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::bankExport); } },
     };
 
     struct Place
@@ -370,10 +382,15 @@ TEST_F (TopBarDesktopTest, DialogsAndMessageBoxesOpenOverTheEditorWhollyOnItsScr
         for (const auto& dialog : dialogs)
         {
             SCOPED_TRACE (juce::String (dialog.title) + ", editor " + place.where);
+
+            // A desktop's own chooser is the desktop's to place.
+            if (juce::String (dialog.title).startsWith ("Export preset bank") && juce::FileChooser::isPlatformDialogAvailable())
+                continue;
+
             processor.loadFromSlot (5);
             dialog.open();
 
-            auto* window = dynamic_cast<juce::AlertWindow*> (waitForModal());
+            auto* window = waitForModal();
             ASSERT_NE (window, nullptr);
             EXPECT_EQ (window->getName(), dialog.title);
 
