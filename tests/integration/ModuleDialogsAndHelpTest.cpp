@@ -49,10 +49,12 @@ XvfbDisplay& privateDisplay()
     return server;
 }
 
-/** A module's editor open in a host window of the test's, at the editor's default size. */
+/** A module's editor open in a host window of the test's, at the editor's default size
+    times the host's scale. */
 class HostedEditor
 {
 public:
+    explicit HostedEditor (int scaleIn = 1) : scale (scaleIn) {}
     virtual ~HostedEditor() = default;
 
     /** Runs the host's event loop, which serves the plug-in's, for a while. */
@@ -61,7 +63,8 @@ public:
     /** The help folder the module was built with. */
     virtual juce::File helpFolder() const = 0;
 
-    X11TestWindow window { privateDisplay().getName(), editorWidth, editorHeight, 0xff00ff };
+    const int scale;
+    X11TestWindow window { privateDisplay().getName(), editorWidth * scale, editorHeight * scale, 0xff00ff };
 };
 
 /** The VST3 module through JUCE's VST3 hosting, its view embedded in the host's window. */
@@ -114,7 +117,7 @@ private:
 class ClapEditor : public HostedEditor
 {
 public:
-    ClapEditor()
+    explicit ClapEditor (int scaleIn = 1) : HostedEditor (scaleIn)
     {
         std::string error;
         module = ClapModule::open (builtClapModule().getFullPathName().toStdString(), error);
@@ -130,7 +133,7 @@ public:
         parent.api = CLAP_WINDOW_API_X11;
         parent.x11 = window.getWindowId();
 
-        open = gui != nullptr && gui->create (plugin(), CLAP_WINDOW_API_X11, false) && gui->set_scale (plugin(), 1.0)
+        open = gui != nullptr && gui->create (plugin(), CLAP_WINDOW_API_X11, false) && gui->set_scale (plugin(), (double) scale)
             && gui->set_parent (plugin(), &parent) && gui->show (plugin());
         serve (300);
     }
@@ -231,7 +234,7 @@ protected:
     {
         const auto menusBefore = countMenus();
         const auto origin = windowOrigin (editor);
-        desktop.click (origin.x + button.x, origin.y + button.y);
+        desktop.click (origin.x + button.x * editor.scale, origin.y + button.y * editor.scale);
         ASSERT_TRUE (serveUntil (editor, [&] { return countMenus() > menusBefore; })) << "the menu did not open";
 
         for (const auto& key : keys)
@@ -266,7 +269,7 @@ protected:
     void expectOverTheEditor (HostedEditor& editor, const X11Desktop::Window& dialog)
     {
         const juce::Rectangle<int> screen (0, 0, desktop.getScreenWidth(), desktop.getScreenHeight());
-        const juce::Rectangle<int> editorBounds (windowOrigin (editor), windowOrigin (editor) + juce::Point<int> (editorWidth, editorHeight));
+        const juce::Rectangle<int> editorBounds (windowOrigin (editor), windowOrigin (editor) + juce::Point<int> (editorWidth, editorHeight) * editor.scale);
         const juce::Rectangle<int> bounds (dialog.x, dialog.y, dialog.width, dialog.height);
         const auto text = bounds.toString().toStdString() + ", editor " + editorBounds.toString().toStdString();
 
@@ -293,7 +296,7 @@ protected:
         const std::pair<const char*, juce::Point<int>> places[] = {
             { "at the top of the screen", { 0, 0 } },
             // Still showing both buttons of the top bar.
-            { "over the bottom right edges", { desktop.getScreenWidth() - 1300, desktop.getScreenHeight() - 300 } },
+            { "over the bottom right edges", { desktop.getScreenWidth() - 1300 * editor.scale, desktop.getScreenHeight() - 300 } },
         };
 
         for (const auto& [where, topLeft] : places)
@@ -363,6 +366,13 @@ TEST_F (ModuleDialogsAndHelpTest, Vst3)
 TEST_F (ModuleDialogsAndHelpTest, Clap)
 {
     ClapEditor editor;
+    ASSERT_TRUE (editor.isOpen());
+    checkDialogsAndHelp (editor);
+}
+
+TEST_F (ModuleDialogsAndHelpTest, ClapAtTwiceTheSize)
+{
+    ClapEditor editor (2);
     ASSERT_TRUE (editor.isOpen());
     checkDialogsAndHelp (editor);
 }
