@@ -14,6 +14,7 @@ packages=(
     juce-modules-source
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
+    libxtst-dev
     libasound2-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth

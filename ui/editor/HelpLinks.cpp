@@ -1,9 +1,5 @@
 #include "ui/editor/HelpLinks.h"
 
-#ifndef PULSOTROPE_README_PATH
- #error "the build defines PULSOTROPE_README_PATH, the README the help menu links to"
-#endif
-
 namespace HelpLinks
 {
 const std::array<Link, 7>& getLinks()
@@ -21,15 +17,30 @@ const std::array<Link, 7>& getLinks()
     return links;
 }
 
-juce::File getReadmeFile()
+juce::File findHelpFolder (const juce::File& moduleFile)
 {
-    return juce::File (juce::CharPointer_UTF8 (PULSOTROPE_README_PATH));
+    const auto folder = moduleFile.getParentDirectory();
+    const auto contents = folder.getParentDirectory();
+
+    if (contents.getFileName() == "Contents")
+        return contents.getChildFile ("Resources").getChildFile (helpFolderName);
+
+    return folder.getChildFile (helpFolderName);
 }
 
-juce::URL getAddress (const Link& link)
+juce::File getHelpFolder()
 {
-    // The file's address is escaped by juce::URL; the anchor holds only letters and dashes.
-    return juce::URL (juce::URL (getReadmeFile()).toString (false) + "#" + link.readmeSection);
+    return findHelpFolder (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+juce::File getSectionPage (const Link& link, const juce::File& helpFolder)
+{
+    return helpFolder.getChildFile ("sections").getChildFile (juce::String (link.readmeSection) + ".html");
+}
+
+juce::File getHelpPage (const juce::File& helpFolder)
+{
+    return helpFolder.getChildFile ("index.html");
 }
 
 juce::String getAboutMessage()

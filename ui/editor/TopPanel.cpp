@@ -5,6 +5,7 @@
 
 #include "processor/PulsotropeProcessor.h"
 #include "processor/state/AppPrefs.h"
+#include "ui/editor/DialogPlacement.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UT
 
 TopPanel::TopPanel (PulsotropeProcessor& processorIn) : processor (processorIn)
 {
-    desktop = TopPanelDesktop::system();
+    desktop = TopPanelDesktop::system (*this);
     desktop.chooseFile = [this] (const TopPanelDesktop::FileRequest& request, TopPanelDesktop::FileCallback onChosen)
     {
         launchFileChooser (request, std::move (onChosen));
@@ -74,6 +75,10 @@ TopPanel::TopPanel (PulsotropeProcessor& processorIn) : processor (processorIn)
     processor.addChangeListener (this);
 
     lastChooserDir = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    if (! lastChooserDir.isDirectory())
+        lastChooserDir = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
     const auto storedFolder = getAppPrefs()->getValue (AppPrefKeys::lastFileChooserDir);
 
     if (juce::File::isAbsolutePath (storedFolder) && juce::File (storedFolder).isDirectory())
@@ -260,6 +265,10 @@ void TopPanel::launchFileChooser (const TopPanelDesktop::FileRequest& request, T
         if (onChosen)
             onChosen (chooser.getResult());
     }));
+
+    // Without a platform dialog JUCE shows its own, at the screen's centre.
+    if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        DialogPlacement::placeOver (*box, *this);
 }
 
 void TopPanel::chooseFileThen (TopPanelDesktop::FileRequest request, std::function<void (const juce::File&)> action)

@@ -14,6 +14,11 @@
 
 class PulsotropeProcessor;
 
+namespace HelpLinks
+{
+struct Link;
+}
+
 /** The strip across the top of the editor: the slot selector with its modified marker,
     previous and next slot, the preset menu, undo and redo, the tooltips switch, the help
     menu and the power button that drives the host bypass.
@@ -95,10 +100,12 @@ public:
     void onImportBankClicked();
     void onExportBankClicked();
 
-    /** The file name an export of a slot named `slotName` proposes. */
+    /** The file name an export of a slot named `slotName` proposes: a visible name of a
+        file in the chooser's folder ("preset.ptrope.xml" when the name has nothing to show). */
     static juce::String defaultPresetFileName (const juce::String& slotName);
 
-    /** The folder the file choosers start in. */
+    /** The folder the file choosers start in: the one last chosen while it exists, else
+        the documents folder, or the home folder when there is none. */
     juce::File getLastChooserDir() const { return lastChooserDir; }
 
     //==============================================================================
@@ -137,6 +144,7 @@ private:
     void replaceBankFromFile (const juce::File&);
     void exportBankToFile (const juce::File&);
 
+    void openHelpSection (const HelpLinks::Link&);
     void refreshControls();
     void showMenu (juce::PopupMenu, juce::Component& target, void (TopPanel::*handleResult) (int));
 

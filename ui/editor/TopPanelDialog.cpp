@@ -1,5 +1,7 @@
 #include "ui/editor/TopPanelDialog.h"
 
+#include "ui/editor/DialogPlacement.h"
+
 juce::String TopPanelDialog::Answer::field (const juce::String& name) const
 {
     const auto found = fields.find (name);
@@ -26,7 +28,7 @@ std::unique_ptr<juce::AlertWindow> TopPanelDialog::createWindow() const
     return window;
 }
 
-void TopPanelDialog::show (const TopPanelDialog& dialog, AnswerCallback onAnswer)
+void TopPanelDialog::show (const TopPanelDialog& dialog, const juce::Component* over, AnswerCallback onAnswer)
 {
     auto* window = dialog.createWindow().release();
     const juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
@@ -49,6 +51,10 @@ void TopPanelDialog::show (const TopPanelDialog& dialog, AnswerCallback onAnswer
         if (onAnswer)
             onAnswer (answer);
     }), true);
+
+    // Placed once it is on the desktop, where it lays itself out again.
+    if (over != nullptr)
+        DialogPlacement::placeOver (*window, *over);
 
     if (dialog.focusField.isNotEmpty())
     {

@@ -10,8 +10,9 @@
 /** A dialog of the top bar: a juce::AlertWindow with text fields and buttons, described
     as data so that what the user sees can be built, checked and answered on its own.
 
-    show() builds the window, tied to no component, and puts it into the modal state
-    asynchronously with keyboard focus; it is deleted when dismissed. Escape answers 0.
+    show() builds the window, tied to no component, puts it into the modal state
+    asynchronously with keyboard focus and places it over the window of the component it
+    is given; it is deleted when dismissed. Escape answers 0.
 */
 struct TopPanelDialog
 {
@@ -53,6 +54,7 @@ struct TopPanelDialog
     /** The window as show() puts it on the desktop (which needs a display). */
     std::unique_ptr<juce::AlertWindow> createWindow() const;
 
-    /** Shows the dialog; `onAnswer` runs on the message thread when it is dismissed. */
-    static void show (const TopPanelDialog&, AnswerCallback onAnswer);
+    /** Shows the dialog over the window that holds `over` (where juce::AlertWindow puts
+        it when that is null); `onAnswer` runs on the message thread when it is dismissed. */
+    static void show (const TopPanelDialog&, const juce::Component* over, AnswerCallback onAnswer);
 };

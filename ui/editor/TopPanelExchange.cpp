@@ -21,8 +21,25 @@ constexpr const char* defaultBankFileName = "default_bank.xml";
 
 juce::String TopPanel::defaultPresetFileName (const juce::String& slotName)
 {
+    // Leading dots would hide the file, and juce::File reads a leading "~" as the home
+    // folder; a name with nothing visible left proposes "preset".
+    auto stem = slotName.trimCharactersAtStart (".~");
+
+    if (stem.trim().isEmpty())
+        stem = "preset";
+
     // Path separators too, so that a name such as "m/s" proposes a file in the chosen folder.
-    return slotName.replaceCharacters (" /\\", "___") + ".ptrope.xml";
+    stem = stem.replaceCharacters (" /\\", "___");
+
+    // A file name holds at most 255 bytes, and the file is written through a temporary
+    // one beside it whose name is 13 bytes longer.
+    const juce::String extension (".ptrope.xml");
+    constexpr size_t maxFileNameBytes = 240;
+
+    while (stem.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() > maxFileNameBytes)
+        stem = stem.dropLastCharacters (1);
+
+    return stem + extension;
 }
 
 void TopPanel::showFailure (Failure failure)

@@ -6,6 +6,19 @@
 #include "processor/PulsotropeProcessor.h"
 #include "ui/editor/HelpLinks.h"
 
+namespace
+{
+juce::MessageBoxOptions helpMessage (const juce::String& message, juce::Component* associated)
+{
+    return juce::MessageBoxOptions()
+        .withIconType (juce::MessageBoxIconType::WarningIcon)
+        .withTitle ("Help")
+        .withMessage (message)
+        .withButton ("OK")
+        .withAssociatedComponent (associated);
+}
+} // namespace
+
 juce::PopupMenu TopPanel::createHamburgerMenu() const
 {
     juce::PopupMenu menu;
@@ -33,7 +46,7 @@ void TopPanel::handleHamburgerMenuResult (int menuId)
     {
         if (link.menuId == menuId)
         {
-            desktop.openInBrowser (HelpLinks::getAddress (link));
+            openHelpSection (link);
             return;
         }
     }
@@ -62,6 +75,30 @@ void TopPanel::handleHamburgerMenuResult (int menuId)
         default:
             break;
     }
+}
+
+void TopPanel::openHelpSection (const HelpLinks::Link& link)
+{
+    const auto page = HelpLinks::getSectionPage (link, desktop.helpFolder);
+
+    if (! page.existsAsFile())
+    {
+        desktop.showMessageBox (helpMessage ("The help is missing. It is installed with the plug-in, in "
+                                                 + desktop.helpFolder.getFullPathName() + ".",
+                                             this),
+                                {});
+        return;
+    }
+
+    desktop.openInBrowser (juce::URL (page), whileAlive ([this] (bool opened)
+    {
+        if (! opened)
+            desktop.showMessageBox (helpMessage ("The desktop could not open a web browser for the help. To read it, open "
+                                                     + HelpLinks::getHelpPage (desktop.helpFolder).getFullPathName()
+                                                     + " in a browser.",
+                                                 this),
+                                    {});
+    }));
 }
 
 void TopPanel::refreshControls()

@@ -1,5 +1,6 @@
-// The help menu: its items, the addresses its links open (sections of our README), the
-// About box, "Refresh controls" and "Preferences".
+// The help menu: its items, the pages its links open (sections of the help made from our
+// README and installed with the module), what it says when the help cannot be opened,
+// the About box, "Refresh controls" and "Preferences".
 
 #include "tests/helpers/ProcessorState.h"
 #include "tests/unit/editor/TopBarFixture.h"
@@ -10,13 +11,17 @@ namespace
 {
 using namespace pulsotrope::testing;
 
+/** The README the help is made from, and the help folder the build put beside the CLAP module. */
+juce::File readme() { return juce::File (PULSOTROPE_README_PATH); }
+juce::File builtHelpFolder() { return juce::File (PULSOTROPE_HELP_FOLDER); }
+
 /** The anchors of the README's headings, as documentation sites make them: lower case,
     blanks to dashes, other punctuation dropped. */
 juce::StringArray readmeAnchors()
 {
     juce::StringArray anchors;
     juce::StringArray lines;
-    lines.addLines (HelpLinks::getReadmeFile().loadFileAsString());
+    lines.addLines (readme().loadFileAsString());
 
     for (const auto& line : lines)
     {
@@ -80,26 +85,99 @@ TEST_F (TopBarTest, HelpMenuItemsInOrder)
     EXPECT_TRUE (desktop.openedAddresses.empty());
 }
 
-TEST_F (TopBarTest, LinksOpenSectionsOfOurReadme)
+TEST_F (TopBarTest, EachLinkOpensItsSectionOfTheHelpInstalledWithTheModule)
 {
-    const auto readme = HelpLinks::getReadmeFile();
-    ASSERT_TRUE (readme.existsAsFile()) << readme.getFullPathName();
-    EXPECT_EQ (readme.getFileName(), "README.md");
+    const auto help = builtHelpFolder();
+    const auto page = help.getChildFile ("index.html").loadFileAsString();
+    ASSERT_TRUE (page.contains ("<h1 id=\"pulsotrope\">Pulsotrope</h1>")) << help.getFullPathName();
+    topPanel->desktop.helpFolder = help;
+
+    // The items without a page of ours open the section that fits them best.
+    const std::pair<int, const char*> sections[] = {
+        { 1, "about" },
+        { 2, "pulsotrope" },
+        { 3, "using-the-editor" },
+        { 4, "render-audio-through-the-plug-in" },
+        { 5, "feedback-and-bug-reports" },
+        { 6, "feedback-and-bug-reports" },
+        { 7, "build-and-install" },
+    };
 
     const auto anchors = readmeAnchors();
 
-    for (int id = 1; id <= 7; ++id)
+    for (const auto& [id, section] : sections)
     {
+        SCOPED_TRACE (section);
         topPanel->handleHamburgerMenuResult (id);
-        ASSERT_EQ (desktop.openedAddresses.size(), (size_t) id);
-        const auto address = desktop.openedAddresses.back().toString (true);
+        ASSERT_EQ (desktop.browserRequests.size(), 1u);
+        const auto address = desktop.browserRequests.front().address;
 
-        EXPECT_TRUE (address.startsWith ("file://")) << address;
-        EXPECT_EQ (juce::URL (address.upToFirstOccurrenceOf ("#", false, false)).getLocalFile(), readme) << address;
-        EXPECT_TRUE (anchors.contains (address.fromFirstOccurrenceOf ("#", false, false))) << address;
+        // A file of the help folder, without an anchor (the desktop's opener drops it):
+        // the section's own page, which sends the browser on to the section.
+        ASSERT_TRUE (address.isLocalFile()) << address.toString (true);
+        EXPECT_FALSE (address.toString (true).containsChar ('#'));
+        const auto opened = address.getLocalFile();
+        EXPECT_EQ (opened, help.getChildFile ("sections").getChildFile (juce::String (section) + ".html"));
+        EXPECT_TRUE (opened.loadFileAsString().contains ("url=../index.html#" + juce::String (section)));
+        EXPECT_TRUE (page.contains ("id=\"" + juce::String (section) + "\"")) << "the page has the section";
+        EXPECT_TRUE (anchors.contains (section)) << "a section of the README";
+
+        desktop.answerBrowser (true);
+        EXPECT_TRUE (desktop.idle()) << "nothing more when the browser opened it";
     }
+}
 
+TEST_F (TopBarTest, HelpThatCannotBeOpenedSaysSo)
+{
+    const auto expectHelpMessage = [this] (const juce::String& mentions)
+    {
+        ASSERT_EQ (desktop.messageBoxes.size(), 1u);
+        const auto& box = desktop.messageBoxes.front().options;
+        EXPECT_EQ (box.getTitle(), "Help");
+        EXPECT_EQ (box.getIconType(), juce::MessageBoxIconType::WarningIcon);
+        EXPECT_TRUE (box.getMessage().contains (mentions)) << box.getMessage();
+        ASSERT_EQ (box.getNumButtons(), 1);
+        EXPECT_EQ (box.getButtonText (0), "OK");
+        EXPECT_EQ (box.getAssociatedComponent(), topPanel.get());
+        desktop.answerMessageBox (0);
+        EXPECT_TRUE (desktop.idle());
+    };
+
+    // No browser: the message names the page to open by hand.
+    topPanel->desktop.helpFolder = builtHelpFolder();
+    topPanel->handleHamburgerMenuResult (3);
+    desktop.answerBrowser (false);
+    expectHelpMessage (builtHelpFolder().getChildFile ("index.html").getFullPathName());
+
+    // A module installed without its help: nothing is opened, and the message says where
+    // the help belongs.
+    TempFolder folder;
+    topPanel->desktop.helpFolder = folder.getFile ("Pulsotrope-help");
+    topPanel->handleHamburgerMenuResult (3);
+    EXPECT_TRUE (desktop.browserRequests.empty());
+    expectHelpMessage (folder.getFile ("Pulsotrope-help").getFullPathName());
+
+    // The browser's answer after the top bar is gone does nothing.
+    topPanel->desktop.helpFolder = builtHelpFolder();
+    topPanel->handleHamburgerMenuResult (3);
+    ASSERT_EQ (desktop.browserRequests.size(), 1u);
+    topPanel.reset();
+    desktop.answerBrowser (false);
     EXPECT_TRUE (desktop.idle());
+}
+
+TEST (HelpLinks, TheHelpFolderLiesWhereTheModuleWasInstalledWithIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "/home/u/.vst3/Pulsotrope.vst3/Contents/x86_64-linux/Pulsotrope.so", "/home/u/.vst3/Pulsotrope.vst3/Contents/Resources/Pulsotrope-help" },
+        { "/usr/lib/vst3/Pulsotrope.vst3/Contents/aarch64-linux/Pulsotrope.so", "/usr/lib/vst3/Pulsotrope.vst3/Contents/Resources/Pulsotrope-help" },
+        { "/home/u/.clap/Pulsotrope.clap", "/home/u/.clap/Pulsotrope-help" },
+        { "/usr/lib/clap/Pulsotrope.clap", "/usr/lib/clap/Pulsotrope-help" },
+        { "/home/u/.clap/my plug-ins/Pulsotrope.clap", "/home/u/.clap/my plug-ins/Pulsotrope-help" },
+    };
+
+    for (const auto& [module, folder] : cases)
+        EXPECT_EQ (HelpLinks::findHelpFolder (juce::File (module)).getFullPathName(), folder) << module;
 }
 
 TEST_F (TopBarTest, AboutNamesTheProductAndTheBuild)
@@ -119,8 +197,7 @@ TEST_F (TopBarTest, AboutNamesTheProductAndTheBuild)
     EXPECT_EQ (lines[0], "Pulsotrope 0.9.8i");
 
     // The README's About section says the same.
-    const auto readme = HelpLinks::getReadmeFile().loadFileAsString();
-    EXPECT_TRUE (readme.contains (lines[1])) << lines[1];
+    EXPECT_TRUE (readme().loadFileAsString().contains (lines[1])) << lines[1];
 }
 
 TEST_F (TopBarTest, RefreshControlsResendsEveryValueAndChangesNothing)

@@ -127,6 +127,64 @@ TEST_F (ExchangeTest, EachActionOpensItsChooser)
     EXPECT_EQ (TopPanel::defaultPresetFileName ("a\\b/c d%s"), "a_b_c_d%s.ptrope.xml");
 }
 
+TEST_F (ExchangeTest, TheProposedPresetFileLiesInTheRememberedFolderWithAVisibleName)
+{
+    getAppPrefs()->setValue (AppPrefKeys::lastFileChooserDir, folder.get().getFullPathName());
+    recreateTopPanel();
+    processor.loadFromSlot (9);
+
+    struct Case
+    {
+        juce::String slotName, fileName;
+    };
+
+    const Case cases[] = {
+        { "~pad", "pad.ptrope.xml" },           // not the home folder's "pad.ptrope.xml"
+        { "~/pad", "_pad.ptrope.xml" },
+        { "~", "preset.ptrope.xml" },
+        { "", "preset.ptrope.xml" },
+        { ".hidden", "hidden.ptrope.xml" },
+        { ".~.x", "x.ptrope.xml" },
+        { "a/b", "a_b.ptrope.xml" },
+        { "..", "preset.ptrope.xml" },
+        { "../up", "_up.ptrope.xml" },
+        { ".", "preset.ptrope.xml" },
+        { "....", "preset.ptrope.xml" },
+        { "   ", "preset.ptrope.xml" },
+        { " \t ", "preset.ptrope.xml" },
+        { " .x", "_.x.ptrope.xml" },
+        { "Pad ~2.", "Pad_~2..ptrope.xml" },
+        { utf8 ("\xc3\xa9t\xc3\xa9 2"), utf8 ("\xc3\xa9t\xc3\xa9_2.ptrope.xml") },
+        // At most 240 bytes, so that the temporary file it is written through fits the
+        // file system's 255 too; no character is cut in half.
+        { juce::String::repeatedString ("a", 300), juce::String::repeatedString ("a", 229) + ".ptrope.xml" },
+        { juce::String::repeatedString (utf8 ("\xc3\xa9"), 200), juce::String::repeatedString (utf8 ("\xc3\xa9"), 114) + ".ptrope.xml" },
+    };
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("slot name \"" + c.slotName + "\"");
+        processor.renameSlot (9, c.slotName);
+        ASSERT_EQ (processor.getSlotName (9), c.slotName);
+
+        topPanel->handlePresetMgmtMenuResult (TopPanel::presetExport);
+        ASSERT_EQ (desktop.fileRequests.size(), 1u);
+        const auto proposed = desktop.fileRequests.front().request.start;
+        EXPECT_EQ (proposed.getParentDirectory().getFullPathName(), folder.get().getFullPathName());
+        EXPECT_EQ (proposed.getFileName(), c.fileName);
+        EXPECT_FALSE (proposed.isHidden());
+
+        // Saved as proposed, the preset lands in the folder and nowhere else.
+        desktop.chooseFile (proposed);
+        EXPECT_TRUE (desktop.idle());
+        EXPECT_TRUE (folder.getFile (c.fileName).existsAsFile());
+        EXPECT_FALSE (home.getChildFile ("pad.ptrope.xml").exists());
+        folder.getFile (c.fileName).deleteFile();
+    }
+}
+
 TEST_F (ExchangeTest, ExportOfSlotZeroWritesTheDefaultsAndRemembersTheFolder)
 {
     setPlain (processor, "feedbackA", 0.8f);

@@ -313,3 +313,110 @@ TEST_F (TopBarDesktopTest, PreferencesWindowIsMadeOnceAndKeptWhereTheUserLeftIt)
     window.reset();
     runMessageLoop();
 }
+
+TEST_F (TopBarDesktopTest, DialogsAndMessageBoxesOpenOverTheEditorWhollyOnItsScreen)
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const juce::Point<int> size (1340, 875);
+
+    // The bank import's chooser answers at once; the bank export's is the real one.
+    TempFolder folder;
+    const auto realChooser = topPanel->desktop.chooseFile;
+    topPanel->desktop.chooseFile = [&folder, realChooser] (const TopPanelDesktop::FileRequest& request, TopPanelDesktop::FileCallback chosen)
+    {
+        if (request.kind == TopPanelDesktop::FileRequest::Kind::save)
+            realChooser (request, std::move (chosen));
+        else
+            chosen (folder.getFile ("not_a_bank.xml"));
+    };
+
+    struct Dialog
+    {
+        const char* title;
+        std::function<void()> open;
+    };
+
+    const Dialog dialogs[] = {
+        { "Overwrite preset slot?", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::presetSave); } },
+        { "Save preset as...", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::presetSaveAs); } },
+        { "Rename/Edit preset", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::presetRename); } },
+        { "Preset modified", [this] { topPanel->showModifiedGuard (7); } },
+        { "Import preset into slot...", [this] { topPanel->promptDestinationSlot ("Import preset into slot...", [] (int) {}); } },
+        { "Replace entire preset bank?", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::bankImport); } },
+        { "Paste", [this]
+          {
+              juce::SystemClipboard::copyTextToClipboard ("no preset here");
+              topPanel->handlePresetMgmtMenuResult (TopPanel::presetPaste);
+          } },
+        { "About Pulsotrope", [this] { topPanel->handleHamburgerMenuResult (TopPanel::helpAbout); } },
+        { "Help", [this]
+          {
+              topPanel->desktop.helpFolder = juce::File ("/nonexistent/Pulsotrope-help");
+              topPanel->handleHamburgerMenuResult (3);
+          } },
+        // JUCE's own file chooser, where the desktop offers no dialog of its own.
+        { "Export preset bank to XML", [this] { topPanel->handlePresetMgmtMenuResult (TopPanel::bankExport); } },
+    };
+
+    struct Place
+    {
+        const char* where;
+        juce::Point<int> topLeft;
+    };
+
+    const Place places[] = {
+        { "at the top of the screen", { 100, 0 } },
+        { "in the bottom right corner", screen.getBottomRight() - size },
+        { "over the right and bottom edges", screen.getBottomRight() - juce::Point<int> (500, 300) },
+        { "over the top and left edges", screen.getTopLeft() - juce::Point<int> (900, 700) },
+    };
+
+    for (const auto& place : places)
+    {
+        editor.setTopLeftPosition (place.topLeft);
+        runMessageLoop();
+        const auto editorBounds = editor.getScreenBounds();
+        ASSERT_EQ (editorBounds.getTopLeft(), place.topLeft);
+        const auto editorOnScreen = editorBounds.getIntersection (screen);
+
+        for (const auto& dialog : dialogs)
+        {
+            SCOPED_TRACE (juce::String (dialog.title) + ", editor " + place.where);
+
+            // A desktop's own chooser is the desktop's to place.
+            if (juce::String (dialog.title).startsWith ("Export preset bank") && juce::FileChooser::isPlatformDialogAvailable())
+                continue;
+
+            processor.loadFromSlot (5);
+            dialog.open();
+
+            auto* window = waitForModal();
+            ASSERT_NE (window, nullptr);
+            EXPECT_EQ (window->getName(), dialog.title);
+
+            // Where it stays once it has settled on the desktop.
+            runMessageLoopFor (100);
+            const auto bounds = window->getScreenBounds();
+            const auto text = bounds.toString().toStdString();
+
+            EXPECT_TRUE (screen.contains (bounds)) << text << " off the screen " << screen.toString();
+            EXPECT_TRUE (editorOnScreen.intersects (bounds)) << text << " not over the editor " << editorBounds.toString();
+
+            if (screen.contains (editorBounds))
+            {
+                EXPECT_LE (std::abs (bounds.getCentreX() - editorBounds.getCentreX()), 1) << text;
+                EXPECT_LE (std::abs (bounds.getCentreY() - editorBounds.getCentreY()), 1) << text;
+            }
+            else
+            {
+                // Pushed onto the screen only as far as it has to be.
+                const auto nearestEdgeX = editorBounds.getX() < screen.getX() ? bounds.getX() == screen.getX() : bounds.getRight() == screen.getRight();
+                const auto nearestEdgeY = editorBounds.getY() < screen.getY() ? bounds.getY() == screen.getY() : bounds.getBottom() == screen.getBottom();
+                EXPECT_TRUE (nearestEdgeX && nearestEdgeY) << text;
+            }
+
+            window->exitModalState (0);
+            waitUntilNoModal();
+        }
+    }
+}

@@ -21,7 +21,11 @@ void FakeDesktop::installIn (TopPanel& topPanel, bool keepSystemClipboard)
         dialogs.push_back ({ dialog, std::move (callback) });
     };
 
-    topPanel.desktop.openInBrowser = [this] (const juce::URL& address) { openedAddresses.push_back (address); };
+    topPanel.desktop.openInBrowser = [this] (const juce::URL& address, TopPanelDesktop::BrowserCallback callback)
+    {
+        openedAddresses.push_back (address);
+        browserRequests.push_back ({ address, std::move (callback) });
+    };
 
     if (! keepSystemClipboard)
     {
@@ -64,6 +68,16 @@ void FakeDesktop::answerMessageBox (int result)
 
     if (open.callback)
         open.callback (result);
+}
+
+void FakeDesktop::answerBrowser (bool opened)
+{
+    ASSERT_FALSE (browserRequests.empty()) << "nothing was given to the browser";
+    const auto open = browserRequests.front();
+    browserRequests.pop_front();
+
+    if (open.callback)
+        open.callback (opened);
 }
 
 //==============================================================================

@@ -38,6 +38,12 @@ public:
         TopPanelDialog::AnswerCallback callback;
     };
 
+    struct BrowserRequest
+    {
+        juce::URL address;
+        TopPanelDesktop::BrowserCallback callback;
+    };
+
     /** Puts this desktop in the top bar's desktop's place; the clipboard and the
         browser too unless `keepSystemClipboard`. */
     void installIn (TopPanel&, bool keepSystemClipboard = false);
@@ -45,6 +51,7 @@ public:
     std::deque<FileRequest> fileRequests;
     std::deque<MessageBox> messageBoxes;
     std::deque<Dialog> dialogs;
+    std::deque<BrowserRequest> browserRequests;
     std::vector<juce::URL> openedAddresses;
     juce::String clipboard;
 
@@ -58,7 +65,10 @@ public:
     /** Answers the oldest message box with a button's result. */
     void answerMessageBox (int result);
 
-    bool idle() const { return fileRequests.empty() && messageBoxes.empty() && dialogs.empty(); }
+    /** Answers the oldest address given to the browser with whether the browser opened it. */
+    void answerBrowser (bool opened);
+
+    bool idle() const { return fileRequests.empty() && messageBoxes.empty() && dialogs.empty() && browserRequests.empty(); }
 };
 
 /** A temporary folder, removed with everything in it. */

@@ -22,6 +22,15 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     std::vector<float> values;
     int begun = 0, ended = 0;
 };
+
+/** Makes a folder that the test removes again when it ends. */
+struct FolderForATest
+{
+    explicit FolderForATest (const juce::File& f) : folder (f) { folder.createDirectory(); }
+    ~FolderForATest() { folder.deleteRecursively(); }
+
+    const juce::File folder;
+};
 } // namespace
 
 TEST_F (TopBarTest, ButtonsCarryTheirSymbolsTooltipsAndColours)
@@ -422,7 +431,20 @@ TEST_F (TopBarTest, LayoutAtTwoSizes)
 TEST_F (TopBarTest, ChoosersStartInTheRememberedFolderWhileItExists)
 {
     TempFolder folder;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    // A fresh home has no documents folder: the choosers start at home.
+    ASSERT_FALSE (documents.exists()) << documents.getFullPathName();
+    EXPECT_EQ (topPanel->getLastChooserDir().getFullPathName(), home.getFullPathName());
+    topPanel->handlePresetMgmtMenuResult (TopPanel::bankExport);
+    ASSERT_EQ (desktop.fileRequests.size(), 1u);
+    EXPECT_EQ (desktop.fileRequests.front().request.start.getFullPathName(), home.getChildFile ("default_bank.xml").getFullPathName());
+    desktop.chooseFile (juce::File());
+
+    const FolderForATest made (documents);
+    ASSERT_TRUE (documents.isDirectory());
+    recreateTopPanel();
     EXPECT_EQ (topPanel->getLastChooserDir(), documents);
 
     getAppPrefs()->setValue (AppPrefKeys::lastFileChooserDir, folder.get().getFullPathName());

@@ -1,0 +1,378 @@
+// Both built modules' editors as a user meets them in a host, on a private X server, with
+// real clicks and key presses: the dialogs and message boxes open over the editor window
+// and wholly on the screen, with the host's window at the top of the screen and moved
+// over the screen's bottom right edges; the help menu opens the page of its section in
+// the help installed with the module, found from where the module was loaded, says so
+// when the desktop cannot open a browser, and leaves no child process in the host.
+
+#include "tests/helpers/BuiltModules.h"
+#include "tests/helpers/ChildProcesses.h"
+#include "tests/helpers/X11Desktop.h"
+#include "tests/helpers/X11TestWindow.h"
+#include "tests/helpers/XvfbDisplay.h"
+#include "tools/hosting/ClapInstance.h"
+#include "tools/hosting/ModuleHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace
+{
+using namespace pulsotrope::testing;
+using pulsotrope::hosting::ClapHost;
+using pulsotrope::hosting::ClapInstance;
+using pulsotrope::hosting::ClapModule;
+
+constexpr int editorWidth = 1340, editorHeight = 875;
+
+// The top bar's buttons at the editor's default size: the bar lies at (50, 50), its
+// buttons 28 pixels square at y 5 in it.
+const juce::Point<int> presetButton (50 + 468 + 14, 50 + 5 + 14);
+const juce::Point<int> helpButton (50 + 1210 + 14, 50 + 5 + 14);
+
+void runMessageLoopFor (int milliseconds)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < until)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+/** The test's private X server, started before JUCE first opens the display; it stays
+    until the process ends, after JUCE has closed its connections. */
+XvfbDisplay& privateDisplay()
+{
+    static XvfbDisplay server;
+    return server;
+}
+
+/** A module's editor open in a host window of the test's, at the editor's default size
+    times the host's scale. */
+class HostedEditor
+{
+public:
+    explicit HostedEditor (int scaleIn = 1) : scale (scaleIn) {}
+    virtual ~HostedEditor() = default;
+
+    /** Runs the host's event loop, which serves the plug-in's, for a while. */
+    virtual void serve (int milliseconds) = 0;
+
+    /** The help folder the module was built with. */
+    virtual juce::File helpFolder() const = 0;
+
+    const int scale;
+    X11TestWindow window { privateDisplay().getName(), editorWidth * scale, editorHeight * scale, 0xff00ff };
+};
+
+/** The VST3 module through JUCE's VST3 hosting, its view embedded in the host's window. */
+class Vst3Editor : public HostedEditor
+{
+public:
+    Vst3Editor()
+    {
+        loaded = pulsotrope::hosting::loadVst3 (builtVst3Bundle(), 48000.0, 256);
+
+        if (! loaded)
+            return;
+
+        holder.setOpaque (false);
+        holder.setSize (editorWidth, editorHeight);
+        holder.addToDesktop (0, reinterpret_cast<void*> (static_cast<uintptr_t> (window.getWindowId())));
+        holder.setVisible (true);
+        editor.reset (loaded.instance->createEditorIfNeeded());
+
+        if (editor != nullptr)
+            holder.addAndMakeVisible (*editor);
+
+        serve (300);
+        X11TestWindow::recordErrorsAgain();
+    }
+
+    ~Vst3Editor() override
+    {
+        editor.reset();
+        holder.removeFromDesktop();
+        serve (50);
+    }
+
+    void serve (int milliseconds) override { runMessageLoopFor (milliseconds); }
+
+    juce::File helpFolder() const override
+    {
+        return builtVst3Bundle().getChildFile ("Contents/Resources/Pulsotrope-help");
+    }
+
+    bool isOpen() const { return editor != nullptr; }
+
+private:
+    pulsotrope::hosting::LoadedPlugin loaded;
+    juce::Component holder;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** The CLAP module through our CLAP host, its editor embedded in the host's window. */
+class ClapEditor : public HostedEditor
+{
+public:
+    explicit ClapEditor (int scaleIn = 1) : HostedEditor (scaleIn)
+    {
+        std::string error;
+        module = ClapModule::open (builtClapModule().getFullPathName().toStdString(), error);
+
+        if (module != nullptr)
+            instance = ClapInstance::create (module, ClapHost::Extensions::usual, error);
+
+        if (instance == nullptr)
+            return;
+
+        gui = instance->getExtension<clap_plugin_gui> (CLAP_EXT_GUI);
+        clap_window parent {};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = window.getWindowId();
+
+        open = gui != nullptr && gui->create (plugin(), CLAP_WINDOW_API_X11, false) && gui->set_scale (plugin(), (double) scale)
+            && gui->set_parent (plugin(), &parent) && gui->show (plugin());
+        serve (300);
+    }
+
+    ~ClapEditor() override
+    {
+        if (open)
+            gui->destroy (plugin());
+
+        if (instance != nullptr)
+            serve (50);
+    }
+
+    void serve (int milliseconds) override { instance->getHost().runFor (std::chrono::milliseconds (milliseconds)); }
+
+    juce::File helpFolder() const override { return builtClapModule().getSiblingFile ("Pulsotrope-help"); }
+
+    bool isOpen() const { return open; }
+
+private:
+    const clap_plugin* plugin() const { return &instance->getPlugin(); }
+
+    std::shared_ptr<ClapModule> module;
+    std::unique_ptr<ClapInstance> instance;
+    const clap_plugin_gui* gui = nullptr;
+    bool open = false;
+};
+
+class ModuleDialogsAndHelpTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (privateDisplay().isRunning())
+            ::setenv ("DISPLAY", privateDisplay().getName().c_str(), 1);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (privateDisplay().isRunning()) << privateDisplay().getError();
+        ASSERT_TRUE (desktop.isReady()) << "no XTEST on the private server";
+
+        // The desktop's opener, first on the PATH the module's shell searches.
+        openerFolder.createDirectory();
+        ::setenv ("PATH", (openerFolder.getFullPathName() + ":" + originalPath).toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        ::setenv ("PATH", originalPath.toRawUTF8(), 1);
+        openerFolder.deleteRecursively();
+    }
+
+    /** An xdg-open that writes the address it was given into a file and exits with `status`. */
+    void installOpener (int status)
+    {
+        const auto script = openerFolder.getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + openedLog().getFullPathName() + "'\nexit "
+                                    + juce::String (status) + "\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+    }
+
+    juce::File openedLog() const { return openerFolder.getChildFile ("opened"); }
+
+    std::optional<X11Desktop::Window> findWindow (const std::string& title)
+    {
+        for (const auto& window : desktop.visibleWindows())
+            if (window.title == title)
+                return window;
+
+        return std::nullopt;
+    }
+
+    /** Serves the plug-in until `done` holds, or for five seconds. */
+    bool serveUntil (HostedEditor& editor, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            if (done())
+                return true;
+
+            editor.serve (50);
+        }
+
+        return done();
+    }
+
+    std::optional<X11Desktop::Window> waitForWindow (HostedEditor& editor, const std::string& title)
+    {
+        std::optional<X11Desktop::Window> found;
+        serveUntil (editor, [&] { return (found = findWindow (title)).has_value(); });
+        return found;
+    }
+
+    /** Clicks a button of the top bar and picks an item of the menu it opens with the keys. */
+    void pickFromMenu (HostedEditor& editor, juce::Point<int> button, const std::vector<std::string>& keys)
+    {
+        const auto menusBefore = countMenus();
+        const auto origin = windowOrigin (editor);
+        desktop.click (origin.x + button.x * editor.scale, origin.y + button.y * editor.scale);
+        ASSERT_TRUE (serveUntil (editor, [&] { return countMenus() > menusBefore; })) << "the menu did not open";
+
+        for (const auto& key : keys)
+        {
+            desktop.pressKey (key);
+            editor.serve (50);
+        }
+    }
+
+    int countMenus()
+    {
+        int menus = 0;
+
+        for (const auto& window : desktop.visibleWindows())
+            menus += window.overrideRedirect ? 1 : 0;
+
+        return menus;
+    }
+
+    juce::Point<int> windowOrigin (const HostedEditor& editor)
+    {
+        for (const auto& window : desktop.visibleWindows())
+            if (window.id == editor.window.getWindowId())
+                return { window.x, window.y };
+
+        ADD_FAILURE() << "the host's window is not on the screen";
+        return {};
+    }
+
+    /** The dialog lies wholly on the screen and over the editor window's part on the
+        screen, centred on the editor when all of it is on the screen. */
+    void expectOverTheEditor (HostedEditor& editor, const X11Desktop::Window& dialog)
+    {
+        const juce::Rectangle<int> screen (0, 0, desktop.getScreenWidth(), desktop.getScreenHeight());
+        const juce::Rectangle<int> editorBounds (windowOrigin (editor), windowOrigin (editor) + juce::Point<int> (editorWidth, editorHeight) * editor.scale);
+        const juce::Rectangle<int> bounds (dialog.x, dialog.y, dialog.width, dialog.height);
+        const auto text = bounds.toString().toStdString() + ", editor " + editorBounds.toString().toStdString();
+
+        EXPECT_TRUE (screen.contains (bounds)) << text;
+        EXPECT_TRUE (editorBounds.getIntersection (screen).intersects (bounds)) << text;
+
+        if (screen.contains (editorBounds))
+        {
+            EXPECT_LE (std::abs (bounds.getCentreX() - editorBounds.getCentreX()), 1) << text;
+            EXPECT_LE (std::abs (bounds.getCentreY() - editorBounds.getCentreY()), 1) << text;
+        }
+    }
+
+    void closeWithEscape (HostedEditor& editor, const std::string& title)
+    {
+        desktop.pressKey ("Escape");
+        EXPECT_TRUE (serveUntil (editor, [&] { return ! findWindow (title).has_value(); })) << title << " stays open";
+    }
+
+    /** Where dialogs open with the host's window at the top left of the screen and moved
+        over its bottom right edges, as a user moves it; then the help. */
+    void checkDialogsAndHelp (HostedEditor& editor)
+    {
+        const std::pair<const char*, juce::Point<int>> places[] = {
+            { "at the top of the screen", { 0, 0 } },
+            // Still showing both buttons of the top bar.
+            { "over the bottom right edges", { desktop.getScreenWidth() - 1300 * editor.scale, desktop.getScreenHeight() - 300 } },
+        };
+
+        for (const auto& [where, topLeft] : places)
+        {
+            SCOPED_TRACE (where);
+            desktop.moveWindow (editor.window.getWindowId(), topLeft.x, topLeft.y);
+            editor.serve (200);
+
+            // A dialog of the top bar's own, tied to no component...
+            pickFromMenu (editor, presetButton, { "Down", "Return" });
+            const auto saveAs = waitForWindow (editor, "Save preset as...");
+            ASSERT_TRUE (saveAs.has_value());
+            expectOverTheEditor (editor, *saveAs);
+            closeWithEscape (editor, "Save preset as...");
+
+            // ... and a message box, associated with the top bar.
+            pickFromMenu (editor, helpButton, { "Up", "Return" });
+            const auto about = waitForWindow (editor, "About Pulsotrope");
+            ASSERT_TRUE (about.has_value());
+            expectOverTheEditor (editor, *about);
+            closeWithEscape (editor, "About Pulsotrope");
+        }
+
+        // "Help" opens the page of its section, in the help beside the module that runs.
+        desktop.moveWindow (editor.window.getWindowId(), 0, 0);
+        editor.serve (200);
+        const auto childrenBefore = childProcesses();
+        const auto section = editor.helpFolder().getChildFile ("sections/using-the-editor.html");
+        ASSERT_TRUE (section.existsAsFile()) << section.getFullPathName();
+        ASSERT_TRUE (section.loadFileAsString().contains ("url=../index.html#using-the-editor"));
+        ASSERT_TRUE (editor.helpFolder().getChildFile ("index.html").loadFileAsString().contains ("id=\"using-the-editor\""));
+
+        installOpener (0);
+        pickFromMenu (editor, helpButton, { "Down", "Down", "Down", "Return" });
+        ASSERT_TRUE (serveUntil (editor, [&] { return openedLog().existsAsFile(); })) << "nothing was opened";
+        EXPECT_EQ (openedLog().loadFileAsString().trim(), juce::URL (section).toString (true));
+
+        // Once the opener is done, the host has no child left, not even a zombie.
+        EXPECT_TRUE (serveUntil (editor, [&] { return childProcesses() == childrenBefore; }))
+            << childProcesses().size() << " children left";
+        editor.serve (300);
+        EXPECT_TRUE (findWindow ("Help") == std::nullopt) << "a message although the browser opened";
+
+        // A desktop that cannot open a browser: a message box, over the editor, says so.
+        installOpener (3);
+        pickFromMenu (editor, helpButton, { "Down", "Down", "Down", "Return" });
+        const auto message = waitForWindow (editor, "Help");
+        ASSERT_TRUE (message.has_value()) << "no message";
+        expectOverTheEditor (editor, *message);
+        closeWithEscape (editor, "Help");
+        EXPECT_TRUE (serveUntil (editor, [&] { return childProcesses() == childrenBefore; }));
+    }
+
+    X11Desktop desktop { privateDisplay().getName() };
+    const juce::String originalPath { std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin:/bin" };
+    const juce::File openerFolder { juce::File::createTempFile ("pulsotrope-opener") };
+};
+} // namespace
+
+TEST_F (ModuleDialogsAndHelpTest, Vst3)
+{
+    Vst3Editor editor;
+    ASSERT_TRUE (editor.isOpen());
+    checkDialogsAndHelp (editor);
+}
+
+TEST_F (ModuleDialogsAndHelpTest, Clap)
+{
+    ClapEditor editor;
+    ASSERT_TRUE (editor.isOpen());
+    checkDialogsAndHelp (editor);
+}
+
+TEST_F (ModuleDialogsAndHelpTest, ClapAtTwiceTheSize)
+{
+    ClapEditor editor (2);
+    ASSERT_TRUE (editor.isOpen());
+    checkDialogsAndHelp (editor);
+}
