@@ -1,11 +1,13 @@
 // The VST3 module's editor as a host shows it, through JUCE's VST3 hosting, on a private
 // X server: the host's window embeds the plug-in's view, which opens at its default size,
-// lets the host resize it within its limits, follows the host's mode switch, and opens
-// and closes again and again while the plug-in plays under automation without an X
-// error. The tests keep screenshots (Vst3EditorSane.png, Vst3EditorFafo.png next to the
-// test binary).
+// lets the host resize it within its limits, follows the host's mode switch, draws its
+// text in the same faces in the process's first editor as in later ones, and opens and
+// closes again and again while the plug-in plays under automation without an X error.
+// The tests keep screenshots (Vst3EditorSane.png, Vst3EditorFafo.png,
+// Vst3EditorFirstTopBar.png next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
+#include "tests/helpers/CapturedArea.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/HostedParameters.h"
@@ -67,6 +69,9 @@ int uncoveredPixels (const std::vector<uint32_t>& pixels, int windowWidth, int w
 
     return uncovered;
 }
+
+// The top bar's bounds at the default size.
+const juce::Rectangle<int> topBar { 50, 50, 1240, 38 };
 
 size_t residentBytes()
 {
@@ -312,6 +317,34 @@ TEST_F (Vst3EditorTest, ShowsSaneAndFafoAtTheDefaultSize)
     runMessageLoopFor (100);
     host.window.sync();
     EXPECT_EQ (realErrors (host.window.getErrors()), "");
+}
+
+TEST_F (Vst3EditorTest, TheFirstEditorDrawsItsTopBarAsAnEditorOpenedBesideItDoes)
+{
+    // The first editor of the process is built while JUCE's own look-and-feel is the
+    // desktop default; the one opened beside it while the first one's is. Their top bars
+    // show the same slot, buttons and states, and so the same pixels when both draw
+    // their text in the same faces.
+    HostWindow first (xvfb->getName(), defaultWidth, defaultHeight);
+    ASSERT_NE (first.open (plugin()), nullptr);
+    const auto firstPixels = first.waitUntilDrawn (defaultWidth, defaultHeight);
+
+    auto other = pulsotrope::hosting::loadVst3 (builtVst3Bundle(), sampleRate, blockSize);
+    ASSERT_TRUE (other) << other.error;
+    HostWindow beside (xvfb->getName(), defaultWidth, defaultHeight);
+    ASSERT_NE (beside.open (*other.instance), nullptr);
+    const auto besidePixels = beside.waitUntilDrawn (defaultWidth, defaultHeight);
+
+    const auto firstTopBar = capturedArea (firstPixels, defaultWidth, topBar);
+    savePng (firstTopBar, topBar.getWidth(), topBar.getHeight(),
+             juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("Vst3EditorFirstTopBar.png"));
+    EXPECT_EQ (differingPixels (firstTopBar, capturedArea (besidePixels, defaultWidth, topBar)), 0);
+
+    beside.close();
+    first.close();
+    runMessageLoopFor (100);
+    first.window.sync();
+    EXPECT_EQ (realErrors (first.window.getErrors()), "");
 }
 
 TEST_F (Vst3EditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutomation)

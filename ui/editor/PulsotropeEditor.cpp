@@ -50,6 +50,11 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
       centerPanel (owner),
       rightPanel (owner)
 {
+    // The panels were built while another look-and-feel was the desktop default, and what
+    // they measured then put that one's face for the default sans-serif name into JUCE's
+    // typeface cache, where every plain font would find it from now on. Emptied first,
+    // the look-and-feel changes below give every component fonts that resolve afresh.
+    juce::Typeface::clearTypefaceCache();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);

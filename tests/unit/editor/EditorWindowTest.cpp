@@ -3,6 +3,7 @@
 // tooltip switch, the sticky preferences it copies and the look-and-feel it installs.
 
 #include "processor/state/AppPrefs.h"
+#include "tests/unit/editor/EditorFaces.h"
 #include "tests/unit/editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -372,5 +373,30 @@ TEST (EditorWindow, InstallsItsLookAndFeelAndClearsTheDesktopDefaultOnlyWhenItIs
         EXPECT_EQ (&first.editor->getLookAndFeel(), &first.editor->lookAndFeel);
         paintEditor (*first.editor);
     }
+}
+TEST (EditorWindow, DrawsItsTextInTheEmbeddedFaceWhenOpenedAgainAfterAnotherClosed)
+{
+    // Each time the desktop default was JUCE's own while the new editor was built: after
+    // the only editor closed, and after the one that installed the default closed while
+    // another stayed open (which draws in JUCE's face meanwhile).
+    {
+        EditorFixture first;
+        paintEditor (first.open());
+        first.close();
+
+        EditorFixture again;
+        paintEditor (again.open());
+        expectAveriaEverywhere (*again.editor);
+    }
+
+    EditorFixture first, second;
+    first.open();
+    second.open();
+    second.close();
+    paintEditor (*first.editor);
+
+    EditorFixture third;
+    paintEditor (third.open());
+    expectAveriaEverywhere (*third.editor);
 }
 } // namespace
