@@ -7,7 +7,7 @@
 // ClapEditorFafo.png, ClapEditorFirstTopBar.png next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
-#include "tests/helpers/CapturedArea.h"
+#include "tests/helpers/EditorCaptures.h"
 #include "tests/helpers/ExpectedParameters.h"
 #include "tests/helpers/JoinedLines.h"
 #include "tests/helpers/X11TestWindow.h"
@@ -550,6 +550,53 @@ TEST_F (ClapEditorTest, TheFirstEditorDrawsItsTopBarAsAnEditorOpenedBesideItDoes
     serveBoth (50);
     other.reset();
     closeWithoutXErrors (firstWindow);
+}
+
+TEST_F (ClapEditorTest, HazesOnlyWhileTheSidechainIsMonitoredAndOpeningWritesNothing)
+{
+    // The host has switched the monitor on with the main input as the source, where the
+    // engine monitors nothing.
+    const auto hostSets = [this] (const char* id, double value)
+    {
+        ClapInputEvents in;
+        ClapOutputEvents out;
+        in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId (id), value).header);
+        instance->flushParams (in, out);
+    };
+
+    hostSets ("onsetSource", 0.0);
+    hostSets ("scMon", 1.0);
+
+    size_t reported = 0;
+    instance->getHost().onFlushedEvents = [&reported] (const ClapOutputEvents& events) { reported += events.size(); };
+    const auto flushRequests = instance->getHost().flushRequests.load();
+
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+    X11TestWindow window (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    ASSERT_TRUE (embedIn (window));
+    ASSERT_TRUE (gui->show (plugin()));
+
+    auto pixels = waitUntilDrawn (window, (int) defaultWidth, (int) defaultHeight);
+    instance->getHost().runFor (std::chrono::milliseconds (300));
+    window.sync();
+    pixels = window.capture();
+    ASSERT_FALSE (pixels.empty());
+    EXPECT_FALSE (isHazed (pixels[(size_t) (5 * defaultWidth + 5)]));
+    EXPECT_EQ (reported, 0u) << "opening the editor told the host of a parameter change";
+    EXPECT_EQ (instance->getHost().flushRequests.load(), flushRequests) << "opening the editor asked for a flush";
+
+    // The host moves the source to the sidechain: now it is monitored.
+    hostSets ("onsetSource", 1.0);
+    instance->getHost().runFor (std::chrono::milliseconds (400));
+    window.sync();
+    pixels = window.capture();
+    ASSERT_FALSE (pixels.empty());
+    EXPECT_TRUE (isHazed (pixels[(size_t) (5 * defaultWidth + 5)]));
+    savePng (pixels, window.getWidth(), window.getHeight(), juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("ClapEditorScMon.png"));
+
+    instance->getHost().onFlushedEvents = nullptr;
+    closeWithoutXErrors (window);
 }
 
 TEST_F (ClapEditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutomation)

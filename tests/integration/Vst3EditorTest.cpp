@@ -7,7 +7,7 @@
 // Vst3EditorFirstTopBar.png next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
-#include "tests/helpers/CapturedArea.h"
+#include "tests/helpers/EditorCaptures.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/HostedParameters.h"
@@ -72,6 +72,28 @@ int uncoveredPixels (const std::vector<uint32_t>& pixels, int windowWidth, int w
 
 // The top bar's bounds at the default size.
 const juce::Rectangle<int> topBar { 50, 50, 1240, 38 };
+
+/** Counts the changes a hosted plug-in reports for any of its parameters. */
+struct ParameterChanges : private juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterChanges (juce::AudioProcessor& processorIn) : processor (processorIn)
+    {
+        for (auto* p : processor.getParameters())
+            p->addListener (this);
+    }
+
+    ~ParameterChanges() override
+    {
+        for (auto* p : processor.getParameters())
+            p->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override { ++count; }
+    void parameterGestureChanged (int, bool) override { ++count; }
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> count { 0 };
+};
 
 size_t residentBytes()
 {
@@ -345,6 +367,35 @@ TEST_F (Vst3EditorTest, TheFirstEditorDrawsItsTopBarAsAnEditorOpenedBesideItDoes
     runMessageLoopFor (100);
     first.window.sync();
     EXPECT_EQ (realErrors (first.window.getErrors()), "");
+}
+
+TEST_F (Vst3EditorTest, HazesOnlyWhileTheSidechainIsMonitoredAndOpeningWritesNothing)
+{
+    // The host has switched the monitor on with the main input as the source, where the
+    // engine monitors nothing.
+    parameter ("onsetSource").setValueNotifyingHost (0.0f);
+    parameter ("scMon").setValueNotifyingHost (1.0f);
+    runMessageLoopFor (100);
+
+    ParameterChanges changes (plugin());
+    HostWindow host (xvfb->getName(), defaultWidth, defaultHeight);
+    ASSERT_NE (host.open (plugin()), nullptr);
+    const auto opened = host.waitUntilDrawn (defaultWidth, defaultHeight);
+    EXPECT_FALSE (isHazed (opened[(size_t) (5 * defaultWidth + 5)]));
+    EXPECT_EQ (changes.count, 0) << "opening the editor wrote a parameter";
+    EXPECT_GT (parameter ("scMon").getValue(), 0.5f);
+
+    // The host moves the source to the sidechain: now it is monitored.
+    parameter ("onsetSource").setValueNotifyingHost (0.5f);
+    runMessageLoopFor (400);
+    const auto monitoring = host.waitUntilDrawn (defaultWidth, defaultHeight);
+    EXPECT_TRUE (isHazed (monitoring[(size_t) (5 * defaultWidth + 5)]));
+    savePng (monitoring, defaultWidth, defaultHeight, juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("Vst3EditorScMon.png"));
+
+    host.close();
+    runMessageLoopFor (100);
+    host.window.sync();
+    EXPECT_EQ (realErrors (host.window.getErrors()), "");
 }
 
 TEST_F (Vst3EditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutomation)

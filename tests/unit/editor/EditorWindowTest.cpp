@@ -3,6 +3,7 @@
 // tooltip switch, the sticky preferences it copies and the look-and-feel it installs.
 
 #include "processor/state/AppPrefs.h"
+#include "tests/unit/controls/ParameterActivity.h"
 #include "tests/unit/editor/EditorFaces.h"
 #include "tests/unit/editor/EditorFixture.h"
 
@@ -242,6 +243,86 @@ TEST (ScMonHaze, ShowsAtOnceWhenTheEditorOpensWithTheMonitorOn)
     EXPECT_TRUE (editor.scMonHaze.isVisible());
     EXPECT_EQ (editor.getChildren().indexOf (&editor.scMonHaze), editor.getChildren().size() - 3)
         << "in front of everything but the resize corner and the tooltip window, which stay on top";
+}
+
+TEST (ScMonHaze, ShowsOnlyWhileTheEngineMonitorsTheSidechainAndOpeningWritesNothing)
+{
+    using P = PulsotropeProcessor;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (PulsotropeProcessor&)> arrive;
+        float source;
+        bool monitorOn, hazed;
+    };
+
+    // "scMon" on with another source, as host automation or a load that keeps the
+    // sticky source leaves it: the engine monitors nothing.
+    const auto automate = [] (float source, float monitor)
+    {
+        return [source, monitor] (PulsotropeProcessor& p)
+        {
+            setPlain (p, P::PID_ONSET_SOURCE, source);
+            setPlain (p, P::PID_SC_MON, monitor);
+        };
+    };
+
+    const auto stickyLoad = [] (PulsotropeProcessor& p)
+    {
+        setPlain (p, P::PID_ONSET_SOURCE, 1.0f);
+        setPlain (p, P::PID_SC_MON, 1.0f);
+        p.saveToSlot (7);
+        setPlain (p, P::PID_ONSET_SOURCE, 0.0f);
+        setPlain (p, P::PID_SC_MON, 0.0f);
+        p.stickyScSelect = true;
+        p.loadFromSlot (7);
+    };
+
+    const Case cases[] = {
+        { "Main with the monitor on", automate (0.0f, 1.0f), 0.0f, true, false },
+        { "MIDI with the monitor on", automate (2.0f, 1.0f), 2.0f, true, false },
+        { "a sticky Main with the slot's monitor on", stickyLoad, 0.0f, true, false },
+        { "Ext SC with the monitor off", automate (1.0f, 0.0f), 1.0f, false, false },
+        { "Ext SC with the monitor on", automate (1.0f, 1.0f), 1.0f, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditorFixture f;
+        c.arrive (f.processor);
+        runMessageLoop();
+        const auto before = allValues (f.processor);
+
+        ParameterActivity activity (f.processor);
+        auto& editor = f.open();
+        EXPECT_EQ (editor.scMonHaze.isVisible(), c.hazed);
+        EXPECT_EQ (activity.totalWrites(), 0);
+        EXPECT_EQ (activity.gesturesBegun, 0);
+        EXPECT_EQ (allValues (f.processor), before);
+        EXPECT_EQ (f.raw (P::PID_ONSET_SOURCE), c.source);
+        EXPECT_EQ (f.raw (P::PID_SC_MON) > 0.5f, c.monitorOn);
+
+        const auto hazed = juce::Colour (PulsotropeEditor::backgroundColour).overlaidWith (juce::Colour (ScMonHaze::fillColour));
+        EXPECT_EQ (closeTo (paintEditor (editor).getPixelAt (5, 5), hazed, 2), c.hazed);
+    }
+
+    // Open on Main: the host switching the monitor on leaves it unhazed; the user's
+    // "Ext SC" starts the monitoring, and the host's move to MIDI ends it.
+    EditorFixture f;
+    auto& editor = f.open();
+    setPlain (f.processor, P::PID_SC_MON, 1.0f);
+    letEverythingArrive();
+    EXPECT_FALSE (editor.scMonHaze.isVisible());
+
+    click (editor.leftPanel.onsetSourceRow.extScButton);
+    letEverythingArrive();
+    EXPECT_TRUE (editor.scMonHaze.isVisible());
+
+    setPlain (f.processor, P::PID_ONSET_SOURCE, 2.0f);
+    letEverythingArrive();
+    EXPECT_FALSE (editor.scMonHaze.isVisible());
 }
 
 //==============================================================================

@@ -1,8 +1,12 @@
 #pragma once
 
+// What the module editor tests look for in captures of an editor's window: areas of it,
+// how two captures differ, and the sidechain-monitor haze.
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -34,5 +38,15 @@ inline int differingPixels (const std::vector<uint32_t>& a, const std::vector<ui
         differing += a[i] != b[i] ? 1 : 0;
 
     return differing;
+}
+
+/** Whether a captured pixel of the editor's plain background (0xff0c1318) shows the
+    sidechain-monitor haze over it (0x59808080). */
+inline bool isHazed (uint32_t pixel)
+{
+    const auto hazed = juce::Colour (0xff0c1318).overlaidWith (juce::Colour (0x59808080));
+    const auto seen = juce::Colour (0xff000000 | pixel);
+    return std::abs (seen.getRed() - hazed.getRed()) <= 2 && std::abs (seen.getGreen() - hazed.getGreen()) <= 2
+        && std::abs (seen.getBlue() - hazed.getBlue()) <= 2;
 }
 } // namespace pulsotrope::testing
