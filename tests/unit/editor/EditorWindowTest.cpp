@@ -180,6 +180,71 @@ TEST (EditorTitle, DrawsPulsotAndRopeInTheirColoursAtHalfOpacityOverEverything)
     EXPECT_EQ (countPixels (image, isColour (first, 3), restBox), 0);
 }
 
+TEST (EditorTitle, LiesUnderTheHazeAndUnderEveryTooltip)
+{
+    EditorFixture f;
+    setPlain (f.processor, PulsotropeProcessor::PID_ONSET_SOURCE, 1.0f);
+    setPlain (f.processor, PulsotropeProcessor::PID_SC_MON, 1.0f);
+    auto& editor = f.open();
+    ASSERT_TRUE (editor.scMonHaze.isVisible());
+
+    const auto& children = editor.getChildren();
+    const auto depth = [&children] (juce::Component& c) { return children.indexOf (&c); };
+
+    for (auto* beneath : std::initializer_list<juce::Component*> { &editor.leftPanel, &editor.cascadeMeter,
+                                                                    &editor.makerLogo, &editor.displayOffButton })
+        EXPECT_LT (depth (*beneath), depth (editor.titleLayer));
+
+    EXPECT_GT (depth (editor.scMonHaze), depth (editor.titleLayer));
+    EXPECT_GT (depth (editor.tooltipWindow), depth (editor.titleLayer));
+
+    // The glyphs' pixels: the title's colours half over the cascade display's box, with
+    // the haze over them.
+    const auto title = PulsotropeEditor::layoutTitle (editor.leftPanel.getBounds(), editor.getHeight());
+    const auto glyphBox = title.firstPart.getBoundingBox (0, -1, true)
+                              .getUnion (title.rest.getBoundingBox (0, -1, true))
+                              .getSmallestIntegerContainer()
+                              .reduced (2, 0);
+    const auto under = juce::Colour (0xff0a1018);
+    const auto haze = juce::Colour (ScMonHaze::fillColour);
+    const auto first = under.interpolatedWith (juce::Colour (PulsotropeEditor::titleFirstColour), 0.5f);
+    const auto rest = under.interpolatedWith (juce::Colour (PulsotropeEditor::titleRestColour), 0.5f);
+    const auto titlePixels = [&] (const juce::Image& image, juce::Rectangle<int> area, bool hazed)
+    {
+        return countPixels (image, isColour (hazed ? first.overlaidWith (haze) : first, 3), area)
+             + countPixels (image, isColour (hazed ? rest.overlaidWith (haze) : rest, 3), area);
+    };
+
+    const auto hazedImage = paintEditor (editor);
+    EXPECT_EQ (titlePixels (hazedImage, glyphBox, false), 0) << "the title drawn over the haze";
+    EXPECT_GT (titlePixels (hazedImage, glyphBox, true), 700);
+
+    // A tooltip shown over the title hides the letters beneath it.
+    setPlain (f.processor, PulsotropeProcessor::PID_SC_MON, 0.0f);
+    letEverythingArrive();
+    ASSERT_FALSE (editor.scMonHaze.isVisible());
+
+    editor.tooltipWindow.displayTip (editor.localPointToGlobal (glyphBox.getPosition()),
+                                     "A tip long enough to lie across most of the title's letters");
+    ASSERT_TRUE (editor.tooltipWindow.isVisible());
+    const auto tip = editor.tooltipWindow.getBounds();
+    ASSERT_GT (tip.getIntersection (glyphBox).getWidth(), 200);
+
+    // Within its rounded corners the tooltip shows exactly what it paints on its own.
+    const auto withTip = paintEditor (editor);
+    const auto alone = paintToImage (editor.tooltipWindow);
+    const auto inside = tip.reduced (5);
+    int differing = 0;
+
+    for (int y = inside.getY(); y < inside.getBottom(); ++y)
+        for (int x = inside.getX(); x < inside.getRight(); ++x)
+            differing += closeTo (withTip.getPixelAt (x, y), alone.getPixelAt (x - tip.getX(), y - tip.getY()), 1) ? 0 : 1;
+
+    EXPECT_EQ (differing, 0) << "the title drawn over the tooltip";
+    EXPECT_GT (titlePixels (withTip, glyphBox, false), 400) << "the rest of the title";
+    editor.tooltipWindow.hideTip();
+}
+
 //==============================================================================
 TEST (ScMonHaze, CoversTheEditorWhileTheMonitorIsOnExceptItsHolesAndTheResizeCorner)
 {
