@@ -257,8 +257,8 @@ TEST_F (EditorDesktopTest, InSaneTheControlsTheCascadeBoxHidesShowNoTooltip)
         juce::Point<int> over;
     };
 
-    const Case cases[] = { { "Atk curve A", inEditor (*editor->rightPanel.atkRow.curveA, 0.5f) },
-                           { "Decay curve A", inEditor (*editor->rightPanel.decayRow.curveA, 0.5f) } };
+    const Case cases[] = { { "Atk curve A", inEditor (*editor->rightPanel.atkRow.curveA, 0.4f) },
+                           { "Decay curve A", inEditor (*editor->rightPanel.decayRow.curveA, 0.4f) } };
 
     // Waits on the tooltip window's own timer well beyond its delay.
     const auto tipShownAfterHovering = [&] (juce::Point<int> p)
