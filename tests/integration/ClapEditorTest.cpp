@@ -1,11 +1,13 @@
 // The CLAP module's editor in a host window, on a private X server: it opens inside the
 // parent window the test host creates, draws, resizes with the host's scale and within
-// the editor's limits, follows the host's mode switch, opens and closes again and again
-// while the plug-in plays under automation, and closes without an X error. The tests keep
+// the editor's limits, follows the host's mode switch, draws its text in the same faces
+// in the process's first editor as in later ones, opens and closes again and again while
+// the plug-in plays under automation, and closes without an X error. The tests keep
 // screenshots (ClapEditor.png, ClapEditorScaled.png, ClapEditorSane.png,
-// ClapEditorFafo.png next to the test binary).
+// ClapEditorFafo.png, ClapEditorFirstTopBar.png next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
+#include "tests/helpers/EditorCaptures.h"
 #include "tests/helpers/ExpectedParameters.h"
 #include "tests/helpers/JoinedLines.h"
 #include "tests/helpers/X11TestWindow.h"
@@ -341,6 +343,9 @@ int uncoveredPixels (const std::vector<uint32_t>& pixels, int windowWidth, int w
     return uncovered;
 }
 
+// The top bar's bounds at the default size.
+const juce::Rectangle<int> topBar { 50, 50, 1240, 38 };
+
 /** The process's resident memory in bytes. */
 size_t residentBytes()
 {
@@ -473,6 +478,124 @@ TEST_F (ClapEditorTest, ShowsSaneAndFafoAtTheDefaultSize)
         changed += sane[i] != fafo[i] ? 1u : 0u;
 
     EXPECT_GT (changed, sane.size() / 10) << "the FAFO layout shows many more controls";
+    closeWithoutXErrors (window);
+}
+
+TEST_F (ClapEditorTest, TheFirstEditorDrawsItsTopBarAsAnEditorOpenedBesideItDoes)
+{
+    // The first editor of the process is built while JUCE's own look-and-feel is the
+    // desktop default; the one opened beside it while the first one's is. Their top bars
+    // show the same slot, buttons and states, and so the same pixels when both draw
+    // their text in the same faces.
+    std::string error;
+    auto other = ClapInstance::create (module, ClapHost::Extensions::usual, error);
+    ASSERT_NE (other, nullptr) << error;
+    const auto* otherGui = other->getExtension<clap_plugin_gui> (CLAP_EXT_GUI);
+    ASSERT_NE (otherGui, nullptr);
+
+    // Each instance's host serves what the plug-in registered with it.
+    const auto serveBoth = [&] (int milliseconds)
+    {
+        for (int elapsed = 0; elapsed < milliseconds; elapsed += 20)
+        {
+            instance->getHost().runFor (std::chrono::milliseconds (10));
+            other->getHost().runFor (std::chrono::milliseconds (10));
+        }
+    };
+
+    const auto openAndCapture = [&] (const clap_plugin_gui& g, const clap_plugin* p, X11TestWindow& window)
+    {
+        std::vector<uint32_t> pixels;
+
+        if (! (g.create (p, CLAP_WINDOW_API_X11, false) && g.set_scale (p, 1.0)))
+            return pixels;
+
+        clap_window parent {};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = window.getWindowId();
+
+        if (! (g.set_parent (p, &parent) && g.show (p)))
+            return pixels;
+
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            serveBoth (50);
+            window.sync();
+            pixels = window.capture();
+
+            if (! pixels.empty() && uncoveredPixels (pixels, window.getWidth(), window.getWidth(), window.getHeight()) == 0)
+                break;
+        }
+
+        // Then once more, so that a repaint under way has arrived too.
+        serveBoth (200);
+        window.sync();
+        return window.capture();
+    };
+
+    X11TestWindow firstWindow (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    const auto firstPixels = openAndCapture (*gui, plugin(), firstWindow);
+    ASSERT_FALSE (firstPixels.empty());
+
+    X11TestWindow besideWindow (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    const auto besidePixels = openAndCapture (*otherGui, &other->getPlugin(), besideWindow);
+    ASSERT_FALSE (besidePixels.empty());
+
+    const auto firstTopBar = capturedArea (firstPixels, (int) defaultWidth, topBar);
+    savePng (firstTopBar, topBar.getWidth(), topBar.getHeight(),
+             juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("ClapEditorFirstTopBar.png"));
+    EXPECT_EQ (differingPixels (firstTopBar, capturedArea (besidePixels, (int) defaultWidth, topBar)), 0);
+
+    otherGui->destroy (&other->getPlugin());
+    serveBoth (50);
+    other.reset();
+    closeWithoutXErrors (firstWindow);
+}
+
+TEST_F (ClapEditorTest, HazesOnlyWhileTheSidechainIsMonitoredAndOpeningWritesNothing)
+{
+    // The host has switched the monitor on with the main input as the source, where the
+    // engine monitors nothing.
+    const auto hostSets = [this] (const char* id, double value)
+    {
+        ClapInputEvents in;
+        ClapOutputEvents out;
+        in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId (id), value).header);
+        instance->flushParams (in, out);
+    };
+
+    hostSets ("onsetSource", 0.0);
+    hostSets ("scMon", 1.0);
+
+    size_t reported = 0;
+    instance->getHost().onFlushedEvents = [&reported] (const ClapOutputEvents& events) { reported += events.size(); };
+    const auto flushRequests = instance->getHost().flushRequests.load();
+
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+    X11TestWindow window (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    ASSERT_TRUE (embedIn (window));
+    ASSERT_TRUE (gui->show (plugin()));
+
+    auto pixels = waitUntilDrawn (window, (int) defaultWidth, (int) defaultHeight);
+    instance->getHost().runFor (std::chrono::milliseconds (300));
+    window.sync();
+    pixels = window.capture();
+    ASSERT_FALSE (pixels.empty());
+    EXPECT_FALSE (isHazed (pixels[(size_t) (5 * defaultWidth + 5)]));
+    EXPECT_EQ (reported, 0u) << "opening the editor told the host of a parameter change";
+    EXPECT_EQ (instance->getHost().flushRequests.load(), flushRequests) << "opening the editor asked for a flush";
+
+    // The host moves the source to the sidechain: now it is monitored.
+    hostSets ("onsetSource", 1.0);
+    instance->getHost().runFor (std::chrono::milliseconds (400));
+    window.sync();
+    pixels = window.capture();
+    ASSERT_FALSE (pixels.empty());
+    EXPECT_TRUE (isHazed (pixels[(size_t) (5 * defaultWidth + 5)]));
+    savePng (pixels, window.getWidth(), window.getHeight(), juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("ClapEditorScMon.png"));
+
+    instance->getHost().onFlushedEvents = nullptr;
     closeWithoutXErrors (window);
 }
 

@@ -1,11 +1,13 @@
 // The VST3 module's editor as a host shows it, through JUCE's VST3 hosting, on a private
 // X server: the host's window embeds the plug-in's view, which opens at its default size,
-// lets the host resize it within its limits, follows the host's mode switch, and opens
-// and closes again and again while the plug-in plays under automation without an X
-// error. The tests keep screenshots (Vst3EditorSane.png, Vst3EditorFafo.png next to the
-// test binary).
+// lets the host resize it within its limits, follows the host's mode switch, draws its
+// text in the same faces in the process's first editor as in later ones, and opens and
+// closes again and again while the plug-in plays under automation without an X error.
+// The tests keep screenshots (Vst3EditorSane.png, Vst3EditorFafo.png,
+// Vst3EditorFirstTopBar.png next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
+#include "tests/helpers/EditorCaptures.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/HostedParameters.h"
@@ -67,6 +69,31 @@ int uncoveredPixels (const std::vector<uint32_t>& pixels, int windowWidth, int w
 
     return uncovered;
 }
+
+// The top bar's bounds at the default size.
+const juce::Rectangle<int> topBar { 50, 50, 1240, 38 };
+
+/** Counts the changes a hosted plug-in reports for any of its parameters. */
+struct ParameterChanges : private juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterChanges (juce::AudioProcessor& processorIn) : processor (processorIn)
+    {
+        for (auto* p : processor.getParameters())
+            p->addListener (this);
+    }
+
+    ~ParameterChanges() override
+    {
+        for (auto* p : processor.getParameters())
+            p->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override { ++count; }
+    void parameterGestureChanged (int, bool) override { ++count; }
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> count { 0 };
+};
 
 size_t residentBytes()
 {
@@ -307,6 +334,63 @@ TEST_F (Vst3EditorTest, ShowsSaneAndFafoAtTheDefaultSize)
         changed += sane[i] != fafo[i] ? 1u : 0u;
 
     EXPECT_GT (changed, sane.size() / 10) << "the FAFO layout shows many more controls";
+
+    host.close();
+    runMessageLoopFor (100);
+    host.window.sync();
+    EXPECT_EQ (realErrors (host.window.getErrors()), "");
+}
+
+TEST_F (Vst3EditorTest, TheFirstEditorDrawsItsTopBarAsAnEditorOpenedBesideItDoes)
+{
+    // The first editor of the process is built while JUCE's own look-and-feel is the
+    // desktop default; the one opened beside it while the first one's is. Their top bars
+    // show the same slot, buttons and states, and so the same pixels when both draw
+    // their text in the same faces.
+    HostWindow first (xvfb->getName(), defaultWidth, defaultHeight);
+    ASSERT_NE (first.open (plugin()), nullptr);
+    const auto firstPixels = first.waitUntilDrawn (defaultWidth, defaultHeight);
+
+    auto other = pulsotrope::hosting::loadVst3 (builtVst3Bundle(), sampleRate, blockSize);
+    ASSERT_TRUE (other) << other.error;
+    HostWindow beside (xvfb->getName(), defaultWidth, defaultHeight);
+    ASSERT_NE (beside.open (*other.instance), nullptr);
+    const auto besidePixels = beside.waitUntilDrawn (defaultWidth, defaultHeight);
+
+    const auto firstTopBar = capturedArea (firstPixels, defaultWidth, topBar);
+    savePng (firstTopBar, topBar.getWidth(), topBar.getHeight(),
+             juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("Vst3EditorFirstTopBar.png"));
+    EXPECT_EQ (differingPixels (firstTopBar, capturedArea (besidePixels, defaultWidth, topBar)), 0);
+
+    beside.close();
+    first.close();
+    runMessageLoopFor (100);
+    first.window.sync();
+    EXPECT_EQ (realErrors (first.window.getErrors()), "");
+}
+
+TEST_F (Vst3EditorTest, HazesOnlyWhileTheSidechainIsMonitoredAndOpeningWritesNothing)
+{
+    // The host has switched the monitor on with the main input as the source, where the
+    // engine monitors nothing.
+    parameter ("onsetSource").setValueNotifyingHost (0.0f);
+    parameter ("scMon").setValueNotifyingHost (1.0f);
+    runMessageLoopFor (100);
+
+    ParameterChanges changes (plugin());
+    HostWindow host (xvfb->getName(), defaultWidth, defaultHeight);
+    ASSERT_NE (host.open (plugin()), nullptr);
+    const auto opened = host.waitUntilDrawn (defaultWidth, defaultHeight);
+    EXPECT_FALSE (isHazed (opened[(size_t) (5 * defaultWidth + 5)]));
+    EXPECT_EQ (changes.count, 0) << "opening the editor wrote a parameter";
+    EXPECT_GT (parameter ("scMon").getValue(), 0.5f);
+
+    // The host moves the source to the sidechain: now it is monitored.
+    parameter ("onsetSource").setValueNotifyingHost (0.5f);
+    runMessageLoopFor (400);
+    const auto monitoring = host.waitUntilDrawn (defaultWidth, defaultHeight);
+    EXPECT_TRUE (isHazed (monitoring[(size_t) (5 * defaultWidth + 5)]));
+    savePng (monitoring, defaultWidth, defaultHeight, juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("Vst3EditorScMon.png"));
 
     host.close();
     runMessageLoopFor (100);

@@ -250,9 +250,20 @@ juce::Colour CascadeDelayMeter::boxColour() const noexcept
     return backgroundColour.withMultipliedAlpha (juce::jlimit (0.0f, 1.0f, opacity));
 }
 
+bool CascadeDelayMeter::hidesWhatLiesBeneath() const noexcept
+{
+    return ! noBackground && boxColour().isOpaque();
+}
+
+bool CascadeDelayMeter::hitTest (int, int)
+{
+    // JUCE asks only for points within the display's bounds.
+    return hidesWhatLiesBeneath();
+}
+
 juce::Rectangle<int> CascadeDelayMeter::getOpaqueArea() const noexcept
 {
-    if (noBackground || ! boxColour().isOpaque())
+    if (! hidesWhatLiesBeneath())
         return {};
 
     return getLocalBounds().reduced (0, cornerExtent (getLocalBounds(), cornerSize()));

@@ -31,7 +31,10 @@ struct CascadeLane
     no audio: it rebuilds the cascades from the published onset counters and delays.
 
     Up to 20 cascades show at once, each in a lane and a hue of its own; a flash marks the
-    centre whenever one starts. Mouse clicks pass through to what lies beneath. Each tick
+    centre whenever one starts. While its box hides what lies beneath (drawn and opaque),
+    the display takes the mouse itself, so that nothing hidden under it can be clicked,
+    dragged or scrolled or show its tooltip; otherwise the mouse passes through to what
+    lies beneath. Each tick
     repaints only the stretches of the lanes where dots were and are, and the flash's
     strip: nothing while the display is empty.
 */
@@ -93,8 +96,14 @@ public:
     /** The box's colour as drawn, with the owner's opacity. */
     juce::Colour boxColour() const noexcept;
 
+    /** Whether the box is drawn and opaque, so that nothing beneath it can be seen. */
+    bool hidesWhatLiesBeneath() const noexcept;
+
     /** What the last tick asked to be repainted. */
     const juce::RectangleList<int>& getLastRepaintedAreas() const noexcept { return lastRepaintedAreas; }
+
+    /** The whole display while its box hides what lies beneath, nothing otherwise. */
+    bool hitTest (int x, int y) override;
 
     void paint (juce::Graphics&) override;
     void resized() override {}

@@ -276,10 +276,15 @@ void LeftPanel::updateScMonVisuals()
         scMonButton->setColour (juce::TextButton::buttonOnColourId, scMonOffColour);
     }
 
-    if (on != lastScMonOn && onScMonChanged)
-        onScMonChanged (on);
+    // "scMon" stays on with another source (a state that arrives keeps its own), but the
+    // engine monitors the sidechain only while it is the source.
+    const auto* source = processor.apvts.getRawParameterValue (P::PID_ONSET_SOURCE);
+    const auto monitoring = on && source != nullptr && juce::roundToInt (source->load()) == sourceSidechain;
 
-    lastScMonOn = on;
+    if (monitoring != lastScMonOn && onScMonChanged)
+        onScMonChanged (monitoring);
+
+    lastScMonOn = monitoring;
 }
 
 void LeftPanel::timerCallback()

@@ -48,7 +48,8 @@ public:
     explicit LeftPanel (PulsotropeProcessor&);
     ~LeftPanel() override;
 
-    /** Called with the new state whenever the sidechain monitor switches on or off. */
+    /** Called with the new state whenever the engine starts or stops monitoring the
+        sidechain, which it does only with the sidechain source and "scMon" on. */
     std::function<void (bool)> onScMonChanged;
 
     StereoSliderRow scInRow;
@@ -61,7 +62,7 @@ public:
 
     PulsotropeProcessor& processor;
     juce::TextButton* scMonButton = nullptr; // inside onsetSourceRow
-    bool lastScMonOn = false;
+    bool lastScMonOn = false; // whether the engine monitored the sidechain at the last look
     bool fafoShown = false;
     bool fracLinked = true;
 
@@ -91,7 +92,8 @@ public:
     void reapplyLinksFromState();
 
     /** Colours "SC Mon" from "scMon" (pulsing while on) and calls onScMonChanged when
-        the monitor switched since the last call. */
+        the engine's monitoring (the sidechain source with "scMon" on) switched since
+        the last call. */
     void updateScMonVisuals();
 
     /** Shows (FAFO) or hides (SANE) "SC Filter", "Sensitivity" and "Min Del" and the

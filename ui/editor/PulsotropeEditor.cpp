@@ -50,6 +50,11 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
       centerPanel (owner),
       rightPanel (owner)
 {
+    // The panels were built while another look-and-feel was the desktop default, and what
+    // they measured then put that one's face for the default sans-serif name into JUCE's
+    // typeface cache, where every plain font would find it from now on. Emptied first,
+    // the look-and-feel changes below give every component fonts that resolve afresh.
+    juce::Typeface::clearTypefaceCache();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
@@ -92,6 +97,7 @@ PulsotropeEditor::PulsotropeEditor (PulsotropeProcessor& owner)
                         juce::RectanglePlacement::centred);
     makerLogo.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (makerLogo);
+    addAndMakeVisible (titleLayer);
 
     fafoSwitch = [this] (bool on) { showMode (on); };
     centerPanel.modeButton.onClick = [this] { modeButtonClicked(); };
@@ -444,6 +450,11 @@ void PulsotropeEditor::resized()
         displayOffButton.toFront (false);
     }
 
+    // Over everything so far; the haze and the tooltip window cover it. The title lies
+    // within the onset-side panel, and repaints elsewhere need not visit it.
+    titleLayer.setBounds (leftPanel.getBounds());
+    titleLayer.toFront (false);
+
     scMonHaze.setBounds (getLocalBounds());
 
     if (scMonHaze.isVisible())
@@ -491,8 +502,11 @@ PulsotropeEditor::Title PulsotropeEditor::layoutTitle (juce::Rectangle<int> left
     return result;
 }
 
-void PulsotropeEditor::paintOverChildren (juce::Graphics& g)
+void PulsotropeEditor::paintTitle (juce::Graphics& g)
 {
+    // The title is laid out in the editor's coordinates.
+    g.setOrigin (-titleLayer.getPosition());
+
     // Laid out again only when the panel, the height or the face it resolves to changed.
     const auto* defaultLook = &juce::LookAndFeel::getDefaultLookAndFeel();
 

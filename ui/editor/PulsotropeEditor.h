@@ -10,6 +10,7 @@
 #include "ui/editor/PrefsWindow.h"
 #include "ui/editor/RightPanel.h"
 #include "ui/editor/ScMonHaze.h"
+#include "ui/editor/TitleLayer.h"
 #include "ui/editor/TopPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,7 +73,6 @@ public:
 
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void setScaleFactor (float newScale) override;
@@ -96,6 +96,7 @@ public:
     CascadeUnderlay cascadeUnderlay { cascadeMeter }; // the panels under the display's box go unpainted
     juce::TextButton displayOffButton { "Display Off" };
     CachedImageComponent makerLogo; // scaled once: the cascade display repaints over its lower edge
+    TitleLayer titleLayer { [this] (juce::Graphics& g) { paintTitle (g); } };
     ScMonHaze scMonHaze;
     DragAwareTooltipWindow tooltipWindow { this, tooltipDelayMs };
     std::unique_ptr<PrefsWindow> prefsWindow; // made on the first request
@@ -117,6 +118,7 @@ private:
     bool unlinkStoredLinksOverDifferingChannels();
     void buildScMonHaze();
     void showScMonHaze (bool on);
+    void paintTitle (juce::Graphics&);
 
     Title title;
     juce::Rectangle<int> titleLeftBounds;

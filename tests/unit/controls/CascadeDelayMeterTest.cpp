@@ -486,6 +486,48 @@ TEST (CascadeDelayMeter, ClicksPassThroughAndTheTimerRunsAt33Ms)
     EXPECT_FALSE (meter.noBackground);
 }
 
+TEST (CascadeDelayMeter, TakesTheMouseOnlyWhileItsBoxHidesWhatLiesBeneath)
+{
+    juce::Component owner;
+    juce::TextButton beneath;
+    CascadeDelayMeter meter;
+    meter.stopTimer();
+    owner.setSize (626, 313);
+    beneath.setBounds (owner.getLocalBounds());
+    meter.setBounds (owner.getLocalBounds());
+    owner.addAndMakeVisible (beneath);
+    owner.addAndMakeVisible (meter);
+    owner.setVisible (true);
+
+    struct Case
+    {
+        bool noBackground;
+        float opacity;
+        bool displayOn;
+        bool meterTakesIt;
+    };
+
+    const Case cases[] = {
+        { false, 1.0f, true, true },   // the owner's SANE box
+        { false, 1.0f, false, true },  // switched off: the box stays
+        { true, 0.3f, true, false },   // the owner's FAFO overlay
+        { true, 1.0f, true, false },   // no box
+        { false, 0.3f, true, false },  // a box that lets what is beneath show
+    };
+
+    for (const auto& c : cases)
+    {
+        meter.noBackground = c.noBackground;
+        meter.opacity = c.opacity;
+        meter.displayOn = c.displayOn;
+        SCOPED_TRACE (juce::String (c.noBackground ? "no box" : "box") + " at " + juce::String (c.opacity)
+                      + (c.displayOn ? "" : ", display off"));
+
+        for (const auto& p : { juce::Point<int> (1, 1), juce::Point<int> (313, 150), juce::Point<int> (624, 311) })
+            EXPECT_EQ (owner.getComponentAt (p), c.meterTakesIt ? static_cast<juce::Component*> (&meter) : &beneath);
+    }
+}
+
 TEST (CascadeDelayMeter, ReadsTheProcessorsPublishedValues)
 {
     ProcessorFixture fixture;

@@ -3,6 +3,8 @@
 // tooltip switch, the sticky preferences it copies and the look-and-feel it installs.
 
 #include "processor/state/AppPrefs.h"
+#include "tests/unit/controls/ParameterActivity.h"
+#include "tests/unit/editor/EditorFaces.h"
 #include "tests/unit/editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,71 @@ TEST (EditorTitle, DrawsPulsotAndRopeInTheirColoursAtHalfOpacityOverEverything)
     EXPECT_EQ (countPixels (image, isColour (first, 3), restBox), 0);
 }
 
+TEST (EditorTitle, LiesUnderTheHazeAndUnderEveryTooltip)
+{
+    EditorFixture f;
+    setPlain (f.processor, PulsotropeProcessor::PID_ONSET_SOURCE, 1.0f);
+    setPlain (f.processor, PulsotropeProcessor::PID_SC_MON, 1.0f);
+    auto& editor = f.open();
+    ASSERT_TRUE (editor.scMonHaze.isVisible());
+
+    const auto& children = editor.getChildren();
+    const auto depth = [&children] (juce::Component& c) { return children.indexOf (&c); };
+
+    for (auto* beneath : std::initializer_list<juce::Component*> { &editor.leftPanel, &editor.cascadeMeter,
+                                                                    &editor.makerLogo, &editor.displayOffButton })
+        EXPECT_LT (depth (*beneath), depth (editor.titleLayer));
+
+    EXPECT_GT (depth (editor.scMonHaze), depth (editor.titleLayer));
+    EXPECT_GT (depth (editor.tooltipWindow), depth (editor.titleLayer));
+
+    // The glyphs' pixels: the title's colours half over the cascade display's box, with
+    // the haze over them.
+    const auto title = PulsotropeEditor::layoutTitle (editor.leftPanel.getBounds(), editor.getHeight());
+    const auto glyphBox = title.firstPart.getBoundingBox (0, -1, true)
+                              .getUnion (title.rest.getBoundingBox (0, -1, true))
+                              .getSmallestIntegerContainer()
+                              .reduced (2, 0);
+    const auto under = juce::Colour (0xff0a1018);
+    const auto haze = juce::Colour (ScMonHaze::fillColour);
+    const auto first = under.interpolatedWith (juce::Colour (PulsotropeEditor::titleFirstColour), 0.5f);
+    const auto rest = under.interpolatedWith (juce::Colour (PulsotropeEditor::titleRestColour), 0.5f);
+    const auto titlePixels = [&] (const juce::Image& image, juce::Rectangle<int> area, bool hazed)
+    {
+        return countPixels (image, isColour (hazed ? first.overlaidWith (haze) : first, 3), area)
+             + countPixels (image, isColour (hazed ? rest.overlaidWith (haze) : rest, 3), area);
+    };
+
+    const auto hazedImage = paintEditor (editor);
+    EXPECT_EQ (titlePixels (hazedImage, glyphBox, false), 0) << "the title drawn over the haze";
+    EXPECT_GT (titlePixels (hazedImage, glyphBox, true), 700);
+
+    // A tooltip shown over the title hides the letters beneath it.
+    setPlain (f.processor, PulsotropeProcessor::PID_SC_MON, 0.0f);
+    letEverythingArrive();
+    ASSERT_FALSE (editor.scMonHaze.isVisible());
+
+    editor.tooltipWindow.displayTip (editor.localPointToGlobal (glyphBox.getPosition()),
+                                     "A tip long enough to lie across most of the title's letters");
+    ASSERT_TRUE (editor.tooltipWindow.isVisible());
+    const auto tip = editor.tooltipWindow.getBounds();
+    ASSERT_GT (tip.getIntersection (glyphBox).getWidth(), 200);
+
+    // Within its rounded corners the tooltip shows exactly what it paints on its own.
+    const auto withTip = paintEditor (editor);
+    const auto alone = paintToImage (editor.tooltipWindow);
+    const auto inside = tip.reduced (5);
+    int differing = 0;
+
+    for (int y = inside.getY(); y < inside.getBottom(); ++y)
+        for (int x = inside.getX(); x < inside.getRight(); ++x)
+            differing += closeTo (withTip.getPixelAt (x, y), alone.getPixelAt (x - tip.getX(), y - tip.getY()), 1) ? 0 : 1;
+
+    EXPECT_EQ (differing, 0) << "the title drawn over the tooltip";
+    EXPECT_GT (titlePixels (withTip, glyphBox, false), 400) << "the rest of the title";
+    editor.tooltipWindow.hideTip();
+}
+
 //==============================================================================
 TEST (ScMonHaze, CoversTheEditorWhileTheMonitorIsOnExceptItsHolesAndTheResizeCorner)
 {
@@ -241,6 +308,86 @@ TEST (ScMonHaze, ShowsAtOnceWhenTheEditorOpensWithTheMonitorOn)
     EXPECT_TRUE (editor.scMonHaze.isVisible());
     EXPECT_EQ (editor.getChildren().indexOf (&editor.scMonHaze), editor.getChildren().size() - 3)
         << "in front of everything but the resize corner and the tooltip window, which stay on top";
+}
+
+TEST (ScMonHaze, ShowsOnlyWhileTheEngineMonitorsTheSidechainAndOpeningWritesNothing)
+{
+    using P = PulsotropeProcessor;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (PulsotropeProcessor&)> arrive;
+        float source;
+        bool monitorOn, hazed;
+    };
+
+    // "scMon" on with another source, as host automation or a load that keeps the
+    // sticky source leaves it: the engine monitors nothing.
+    const auto automate = [] (float source, float monitor)
+    {
+        return [source, monitor] (PulsotropeProcessor& p)
+        {
+            setPlain (p, P::PID_ONSET_SOURCE, source);
+            setPlain (p, P::PID_SC_MON, monitor);
+        };
+    };
+
+    const auto stickyLoad = [] (PulsotropeProcessor& p)
+    {
+        setPlain (p, P::PID_ONSET_SOURCE, 1.0f);
+        setPlain (p, P::PID_SC_MON, 1.0f);
+        p.saveToSlot (7);
+        setPlain (p, P::PID_ONSET_SOURCE, 0.0f);
+        setPlain (p, P::PID_SC_MON, 0.0f);
+        p.stickyScSelect = true;
+        p.loadFromSlot (7);
+    };
+
+    const Case cases[] = {
+        { "Main with the monitor on", automate (0.0f, 1.0f), 0.0f, true, false },
+        { "MIDI with the monitor on", automate (2.0f, 1.0f), 2.0f, true, false },
+        { "a sticky Main with the slot's monitor on", stickyLoad, 0.0f, true, false },
+        { "Ext SC with the monitor off", automate (1.0f, 0.0f), 1.0f, false, false },
+        { "Ext SC with the monitor on", automate (1.0f, 1.0f), 1.0f, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditorFixture f;
+        c.arrive (f.processor);
+        runMessageLoop();
+        const auto before = allValues (f.processor);
+
+        ParameterActivity activity (f.processor);
+        auto& editor = f.open();
+        EXPECT_EQ (editor.scMonHaze.isVisible(), c.hazed);
+        EXPECT_EQ (activity.totalWrites(), 0);
+        EXPECT_EQ (activity.gesturesBegun, 0);
+        EXPECT_EQ (allValues (f.processor), before);
+        EXPECT_EQ (f.raw (P::PID_ONSET_SOURCE), c.source);
+        EXPECT_EQ (f.raw (P::PID_SC_MON) > 0.5f, c.monitorOn);
+
+        const auto hazed = juce::Colour (PulsotropeEditor::backgroundColour).overlaidWith (juce::Colour (ScMonHaze::fillColour));
+        EXPECT_EQ (closeTo (paintEditor (editor).getPixelAt (5, 5), hazed, 2), c.hazed);
+    }
+
+    // Open on Main: the host switching the monitor on leaves it unhazed; the user's
+    // "Ext SC" starts the monitoring, and the host's move to MIDI ends it.
+    EditorFixture f;
+    auto& editor = f.open();
+    setPlain (f.processor, P::PID_SC_MON, 1.0f);
+    letEverythingArrive();
+    EXPECT_FALSE (editor.scMonHaze.isVisible());
+
+    click (editor.leftPanel.onsetSourceRow.extScButton);
+    letEverythingArrive();
+    EXPECT_TRUE (editor.scMonHaze.isVisible());
+
+    setPlain (f.processor, P::PID_ONSET_SOURCE, 2.0f);
+    letEverythingArrive();
+    EXPECT_FALSE (editor.scMonHaze.isVisible());
 }
 
 //==============================================================================
@@ -372,5 +519,30 @@ TEST (EditorWindow, InstallsItsLookAndFeelAndClearsTheDesktopDefaultOnlyWhenItIs
         EXPECT_EQ (&first.editor->getLookAndFeel(), &first.editor->lookAndFeel);
         paintEditor (*first.editor);
     }
+}
+TEST (EditorWindow, DrawsItsTextInTheEmbeddedFaceWhenOpenedAgainAfterAnotherClosed)
+{
+    // Each time the desktop default was JUCE's own while the new editor was built: after
+    // the only editor closed, and after the one that installed the default closed while
+    // another stayed open (which draws in JUCE's face meanwhile).
+    {
+        EditorFixture first;
+        paintEditor (first.open());
+        first.close();
+
+        EditorFixture again;
+        paintEditor (again.open());
+        expectAveriaEverywhere (*again.editor);
+    }
+
+    EditorFixture first, second;
+    first.open();
+    second.open();
+    second.close();
+    paintEditor (*first.editor);
+
+    EditorFixture third;
+    paintEditor (third.open());
+    expectAveriaEverywhere (*third.editor);
 }
 } // namespace
