@@ -368,8 +368,15 @@ void ClapPlugin::deactivate()
 }
 
 bool ClapPlugin::startProcessing() { return active; }
-void ClapPlugin::stopProcessing() {}
 
+// As JUCE's VST3 client does when processing stops (setProcessing (false)), so that both
+// modules sound the same when it starts again.
+void ClapPlugin::stopProcessing()
+{
+    reset();
+}
+
+// On the audio thread: the processor's reset is constant-time and allocates nothing.
 void ClapPlugin::reset()
 {
     if (processor != nullptr)
