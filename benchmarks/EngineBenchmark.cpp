@@ -1,8 +1,8 @@
 // Engine benchmarks: whole processBlock calls at 48 kHz in blocks of 64 on an onset-rich
 // stereo signal, in SANE mode and in FAFO mode with the output filter on, reported per
-// stereo sample; and the blocks that empty the delay lines, a Clear and a Hold wipe at
-// 48 and 192 kHz and a block of 64 note-ons under Hold, per block (a 64-sample block
-// lasts 1333 us at 48 kHz and 333 us at 192 kHz).
+// stereo sample; and the blocks that empty the delay lines, a Clear, a host's reset and a
+// Hold wipe at 48 and 192 kHz and a block of 64 note-ons under Hold, per block (a
+// 64-sample block lasts 1333 us at 48 kHz and 333 us at 192 kHz).
 
 #include "processor/PulsotropeProcessor.h"
 
@@ -144,6 +144,16 @@ static void BlockWithClear (benchmark::State& state)
     }, (double) state.range (0));
 }
 BENCHMARK (BlockWithClear)->Arg (48000)->Arg (192000);
+
+// One after the host's reset: both lines, every filter and detector and the glides.
+static void BlockAfterReset (benchmark::State& state)
+{
+    runBlocks (state, [] (PulsotropeProcessor&) {}, [] (PulsotropeProcessor& p, juce::MidiBuffer&)
+    {
+        p.reset();
+    }, (double) state.range (0));
+}
+BENCHMARK (BlockAfterReset)->Arg (48000)->Arg (192000);
 
 void configureHold (PulsotropeProcessor& p)
 {

@@ -20,9 +20,6 @@ constexpr int mainBus = 0;
 constexpr int sidechainBus = 1;
 constexpr uint32_t stateChunkSize = 4096;
 
-// Scratch MIDI space reserved at activation, so a normal block's notes do not allocate.
-constexpr int reservedMidiBytes = 4096;
-
 bool hasAudio (const clap_audio_buffer& buffer) noexcept
 {
     return buffer.data32 != nullptr && buffer.channel_count >= 1 && buffer.data32[0] != nullptr;
@@ -341,7 +338,7 @@ bool ClapPlugin::activate (double sampleRate, uint32_t, uint32_t maxFrames)
     activeSampleRate = sampleRate;
 
     sidechainCopy.setSize (juce::jmax (1, sidechainChannels), (int) maxFrames);
-    midi.ensureSize (reservedMidiBytes);
+    midi.prepare (maxFrames);
 
     processor->setRateAndBufferSizeDetails (sampleRate, (int) maxFrames);
     processor->prepareToPlay (sampleRate, (int) maxFrames);
@@ -371,8 +368,15 @@ void ClapPlugin::deactivate()
 }
 
 bool ClapPlugin::startProcessing() { return active; }
-void ClapPlugin::stopProcessing() {}
 
+// As JUCE's VST3 client does when processing stops (setProcessing (false)), so that both
+// modules sound the same when it starts again.
+void ClapPlugin::stopProcessing()
+{
+    reset();
+}
+
+// On the audio thread: the processor's reset is constant-time and allocates nothing.
 void ClapPlugin::reset()
 {
     if (processor != nullptr)
@@ -388,7 +392,7 @@ clap_process_status ClapPlugin::process (const clap_process& data)
     const ThreadMark::Scope audioCallback (insideAudioCallback);
     const auto numFrames = (int) data.frames_count;
 
-    midi.clear();
+    midi.startBlock (data.frames_count);
     handleInputEvents (data.in_events, data.frames_count, true);
 
     if (numFrames > 0)
@@ -431,7 +435,7 @@ clap_process_status ClapPlugin::process (const clap_process& data)
 
         // No callback lock: CLAP never runs process() during activate() or deactivate(),
         // and our processor never suspends itself.
-        processor->processBlock (processBuffer, midi);
+        processor->processBlock (processBuffer, midi.finishBlock());
     }
 
     sendQueuedEventsToHost (data.out_events);

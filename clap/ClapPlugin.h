@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clap/BlockMidiBuffer.h"
 #include "clap/ClapAbi.h"
 #include "clap/ParameterEventQueue.h"
 #include "clap/ThreadMark.h"
@@ -148,7 +149,7 @@ private:
     int reportedLatency = 0;
     juce::AudioBuffer<float> sidechainCopy;
     juce::AudioBuffer<float> processBuffer;
-    juce::MidiBuffer midi;
+    BlockMidiBuffer midi;
 
     // The thread inside process() or an active flush(), and the thread applying a value
     // or a state from the host (whose changes the listener must not echo back to it).

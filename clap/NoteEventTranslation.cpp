@@ -10,14 +10,19 @@ juce::uint8 toMidiVelocity (double velocity, int lowest)
 {
     return (juce::uint8) juce::jlimit (lowest, 127, juce::roundToInt (juce::jlimit (0.0, 1.0, velocity) * 127.0));
 }
+
+void add (const juce::MidiMessage& message, uint32_t position, BlockMidiBuffer& midi) noexcept
+{
+    midi.add (position, message.getRawData(), message.getRawDataSize());
+}
 } // namespace
 
-void addNoteEventToMidi (const clap_event_header& event, uint32_t numFrames, juce::MidiBuffer& midi)
+void addNoteEventToMidi (const clap_event_header& event, uint32_t numFrames, BlockMidiBuffer& midi)
 {
     if (numFrames == 0 || event.space_id != CLAP_CORE_EVENT_SPACE_ID)
         return;
 
-    const auto position = (int) juce::jmin (event.time, numFrames - 1);
+    const auto position = juce::jmin (event.time, numFrames - 1);
 
     if (event.type == CLAP_EVENT_NOTE_ON || event.type == CLAP_EVENT_NOTE_OFF)
     {
@@ -30,9 +35,9 @@ void addNoteEventToMidi (const clap_event_header& event, uint32_t numFrames, juc
             return;
 
         if (event.type == CLAP_EVENT_NOTE_OFF)
-            midi.addEvent (juce::MidiMessage::noteOff (note.channel + 1, note.key, toMidiVelocity (note.velocity, 0)), position);
+            add (juce::MidiMessage::noteOff (note.channel + 1, note.key, toMidiVelocity (note.velocity, 0)), position, midi);
         else if (note.velocity > 0.0)
-            midi.addEvent (juce::MidiMessage::noteOn (note.channel + 1, note.key, toMidiVelocity (note.velocity, 1)), position);
+            add (juce::MidiMessage::noteOn (note.channel + 1, note.key, toMidiVelocity (note.velocity, 1)), position, midi);
     }
     else if (event.type == CLAP_EVENT_MIDI)
     {
@@ -43,7 +48,7 @@ void addNoteEventToMidi (const clap_event_header& event, uint32_t numFrames, juc
 
         // Channel messages only; system and real-time bytes mean nothing to an effect.
         if (message.data[0] >= 0x80 && message.data[0] < 0xf0)
-            midi.addEvent (message.data, 3, position);
+            midi.add (position, message.data, 3);
     }
 }
 } // namespace pulsotrope::clap

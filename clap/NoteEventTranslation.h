@@ -1,8 +1,7 @@
 #pragma once
 
+#include "clap/BlockMidiBuffer.h"
 #include "clap/ClapAbi.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace pulsotrope::clap
 {
@@ -13,6 +12,6 @@ namespace pulsotrope::clap
     it would read as a note-off, and any audible velocity stays at least 1 after rounding
     to 7 bits. Note-offs become note-offs, raw MIDI channel messages pass as they are;
     everything else, and any event with an out-of-range channel or key, is ignored.
-    Allocation-free as long as `midi` has room. */
-void addNoteEventToMidi (const clap_event_header& event, uint32_t numFrames, juce::MidiBuffer& midi);
+    Allocation-free and of constant time. */
+void addNoteEventToMidi (const clap_event_header& event, uint32_t numFrames, BlockMidiBuffer& midi);
 } // namespace pulsotrope::clap

@@ -47,9 +47,52 @@ juce::StringArray envelopeFractionChoices()
              "3/4", "1/1", "5/4", "3/2", "5/3", "7/4", "2/1", "9/4", "5/2" };
 }
 
+/** A float parameter whose text, read back, gives the same text. JUCE reads a text as the
+    number's place on the 0..1 scale, and the gains' decibel conversions, in single
+    precision, can land it a step or two of that scale beside the value the text was made
+    from, whose text differs in its last digit (for about 2 % of the upper half of the
+    gains' scale). Then the nearest value whose text shows the same number is taken
+    instead; a number typed with fewer digits ("0.3") is read the same way. */
+class FloatParameter final : public juce::AudioParameterFloat
+{
+public:
+    using juce::AudioParameterFloat::AudioParameterFloat;
+
+private:
+    // Further than the conversions ever miss by; each side.
+    static constexpr int stepsToSearch = 4;
+
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto number = text.getFloatValue();
+        const auto read = convertTo0to1 (number);
+        const auto& parameter = static_cast<const juce::AudioProcessorParameter&> (*this);
+        const auto showsNumber = [&] (float candidate) { return parameter.getText (candidate, 0).getFloatValue() == number; };
+
+        if (showsNumber (read))
+            return read;
+
+        auto below = read, above = read;
+
+        for (int step = 0; step < stepsToSearch; ++step)
+        {
+            above = std::nextafter (above, 2.0f);
+            below = std::nextafter (below, -1.0f);
+
+            if (above <= 1.0f && showsNumber (above))
+                return above;
+
+            if (below >= 0.0f && showsNumber (below))
+                return below;
+        }
+
+        return read;
+    }
+};
+
 void addFloat (Layout& layout, const char* id, const char* name, juce::NormalisableRange<float> range, float defaultValue)
 {
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue));
+    layout.add (std::make_unique<FloatParameter> (juce::ParameterID { id, 0 }, name, range, defaultValue));
 }
 
 /** An integer parameter that hosts see as stepped. JUCE 7's AudioParameterInt does not

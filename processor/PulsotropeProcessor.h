@@ -34,6 +34,12 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+
+    /** Silences the engine as releaseResources() and prepareToPlay() would, but in
+        constant time and without allocating: the host's reset (a transport jump, the
+        start of a render), which comes on the audio thread between blocks. */
+    void reset() override;
+
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
 

@@ -197,6 +197,16 @@ void PulsotropeProcessor::releaseResources()
     crossFeedA = crossFeedB = 0.0f;
 }
 
+void PulsotropeProcessor::reset()
+{
+    // releaseResources() frees nothing: it empties the lines and clears every filter and
+    // detector state, each in constant time. prepareToPlay() also starts the glides over.
+    releaseResources();
+
+    for (auto* glide : { &glideBeforeA, &glideAfterA, &glideBeforeB, &glideAfterB })
+        glide->reset();
+}
+
 //==============================================================================
 void PulsotropeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {

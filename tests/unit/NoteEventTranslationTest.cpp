@@ -61,8 +61,11 @@ TEST (NoteEventTranslationTest, EachEventKind)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
-        juce::MidiBuffer midi;
-        pulsotrope::clap::addNoteEventToMidi (row.isMidi ? row.midi.header : row.note.header, blockLength, midi);
+        pulsotrope::clap::BlockMidiBuffer block;
+        block.prepare (blockLength);
+        block.startBlock (blockLength);
+        pulsotrope::clap::addNoteEventToMidi (row.isMidi ? row.midi.header : row.note.header, blockLength, block);
+        const auto& midi = block.finishBlock();
 
         if (! row.expected)
         {
@@ -83,7 +86,9 @@ TEST (NoteEventTranslationTest, EachEventKind)
 
 TEST (NoteEventTranslationTest, EventsCutShortOrOfAnotherSpaceAreIgnored)
 {
-    juce::MidiBuffer midi;
+    pulsotrope::clap::BlockMidiBuffer midi;
+    midi.prepare (blockLength);
+    midi.startBlock (blockLength);
 
     auto shortNote = makeNoteEvent (CLAP_EVENT_NOTE_ON, 1, 0, 60, 0.5);
     shortNote.header.size = sizeof (clap_event_header);
@@ -96,5 +101,5 @@ TEST (NoteEventTranslationTest, EventsCutShortOrOfAnotherSpaceAreIgnored)
     auto empty = makeNoteEvent (CLAP_EVENT_NOTE_ON, 0, 0, 60, 0.5);
     pulsotrope::clap::addNoteEventToMidi (empty.header, 0, midi);
 
-    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_TRUE (midi.finishBlock().isEmpty());
 }

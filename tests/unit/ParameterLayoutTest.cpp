@@ -245,6 +245,28 @@ TEST_F (ParameterLayoutTest, GainsOutsideTheScaleMapToItsEnds)
     }
 }
 
+TEST_F (ParameterLayoutTest, GainTextsReadBackToTheSameText)
+{
+    // Every 64th float of the 0..1 scale's upper half (2^23 of them, 2^-24 apart), where
+    // one text in about fifty, read back by JUCE alone, shows a neighbour's last digit.
+    for (const auto* id : { "inGainA", "scGainA" })
+    {
+        auto& p = parameter (id);
+        int changed = 0;
+
+        for (int i = 0; i < (1 << 23); i += 64)
+        {
+            const auto value = 0.5f + std::ldexp ((float) i, -24);
+            const auto text = p.getText (value, 0);
+
+            if (p.getText (p.getValueForText (text), 0) != text && ++changed <= 5)
+                ADD_FAILURE() << id << " at " << value << ": \"" << text << "\" became \"" << p.getText (p.getValueForText (text), 0) << "\"";
+        }
+
+        EXPECT_EQ (changed, 0) << id;
+    }
+}
+
 TEST_F (ParameterLayoutTest, ChoiceTexts)
 {
     const juce::StringArray onsetSources { "Main", "SC", "MIDI" };

@@ -106,6 +106,15 @@ void ClapInstance::stopProcessing()
     processing = false;
 }
 
+void ClapInstance::reset()
+{
+    if (! active)
+        return;
+
+    const ClapHost::AudioThreadScope audioThread;
+    plugin->reset (plugin);
+}
+
 clap_process_status ClapInstance::process (uint32_t numFrames,
                                            const ClapPortBuffers* inputs, uint32_t numInputs,
                                            ClapPortBuffers* outputs, uint32_t numOutputs,

@@ -60,6 +60,9 @@ public:
                                  const ClapInputEvents&, ClapOutputEvents&);
     void stopProcessing();
 
+    /** The host's reset between blocks (a transport jump, the start of a render). */
+    void reset();
+
     /** params.flush on the thread CLAP wants: the caller's, which must be the audio
         thread while active and the main thread otherwise. */
     void flushParams (const ClapInputEvents&, ClapOutputEvents&);
