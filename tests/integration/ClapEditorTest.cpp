@@ -531,14 +531,14 @@ TEST_F (ClapEditorTest, AStateTheHostLoadsWithTheEditorOpenIsNoChangeButAnEditIs
 
     // The numerator row's third cell, "3", at the default size.
     window.click (140, 562);
-    host.runFor (std::chrono::milliseconds (300));
+    const auto isTheEdit = [] (const clap_event_param_value& v) { return v.param_id == expectedHostId ("numeratorIndex"); };
+
+    for (int attempt = 0; attempt < 50 && std::none_of (valuesToHost.begin(), valuesToHost.end(), isTheEdit); ++attempt)
+        host.runFor (std::chrono::milliseconds (100));
 
     EXPECT_EQ (*instance->getParameterValue (expectedHostId ("numeratorIndex")), 2.0);
     EXPECT_GT (host.flushRequests, 0);
-    const auto edit = std::find_if (valuesToHost.begin(), valuesToHost.end(), [] (const clap_event_param_value& v)
-    {
-        return v.param_id == expectedHostId ("numeratorIndex");
-    });
+    const auto edit = std::find_if (valuesToHost.begin(), valuesToHost.end(), isTheEdit);
     ASSERT_NE (edit, valuesToHost.end()) << "the host did not hear of the edit";
     EXPECT_EQ (edit->value, 2.0);
 
