@@ -819,14 +819,11 @@ bool ClapPlugin::loadState (const clap_istream& stream)
             processor->setStateInformation (block.getData(), (int) block.getSize());
     }
 
-    if (! restored)
-        return false;
-
-    // The values changed without events; let the host read them again.
-    if (hostParams != nullptr)
-        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
-
-    return true;
+    // No rescan, no value events, no dirty mark: the host loaded this state itself and
+    // reads the values it wants with get_value. Telling it that the values changed tells
+    // it the project did: Qtractor, told so, reads every value again and marks each
+    // session it reopens as modified.
+    return restored;
 }
 
 //==============================================================================

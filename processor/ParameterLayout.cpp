@@ -1,6 +1,9 @@
 #include "processor/PulsotropeProcessor.h"
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <type_traits>
 
 namespace
 {
@@ -47,16 +50,86 @@ juce::StringArray envelopeFractionChoices()
              "3/4", "1/1", "5/4", "3/2", "5/3", "7/4", "2/1", "9/4", "5/2" };
 }
 
+/** `range`, but converting a proportion that is not a number into `presentValue()`. */
+juce::NormalisableRange<float> withNanAsPresentValue (const juce::NormalisableRange<float>& range,
+                                                      std::function<float()> presentValue)
+{
+    juce::NormalisableRange<float> guarded { range.start, range.end,
+                                             [range, presentValue] (float, float, float proportion)
+                                             {
+                                                 return std::isnan (proportion) ? presentValue() : range.convertFrom0to1 (proportion);
+                                             },
+                                             [range] (float, float, float value) { return range.convertTo0to1 (value); },
+                                             [range] (float, float, float value) { return range.snapToLegalValue (value); } };
+    guarded.interval = range.interval;
+    guarded.skew = range.skew;
+    guarded.symmetricSkew = range.symmetricSkew;
+    return guarded;
+}
+
+/** A parameter that a NaN from the host leaves at the value it has.
+
+    JUCE's parameters take any normalised value they are given, and JUCE's VST3 client
+    passes one from the host on unchecked, from the edit controller and from the process
+    data alike (our CLAP wrapper refuses a NaN itself). A float or a switch would then
+    hold NaN, and the engine, the saved state and the editor with it; an index or a
+    choice would drop to whatever NaN rounds to. Here converting a NaN gives the present
+    value, which is what a float, an index and a choice then store; infinities and values
+    outside 0..1 still go to the ends of the range, as in JUCE. */
+template <typename Framework>
+class NanKeepsValue : public Framework
+{
+public:
+    using Framework::Framework;
+
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return finiteRange; }
+
+private:
+    float presentValue() const
+    {
+        if constexpr (std::is_same_v<Framework, juce::AudioParameterChoice>)
+            return (float) this->getIndex();
+        else
+            return (float) this->get();
+    }
+
+    const juce::NormalisableRange<float> finiteRange { withNanAsPresentValue (Framework::getNormalisableRange(),
+                                                                              [this] { return presentValue(); }) };
+};
+
+/** A switch stores the normalised value it is given as it is, so a NaN it stores is put
+    back to the last value at once, before any listener hears of the change. */
+class SwitchParameter final : public NanKeepsValue<juce::AudioParameterBool>
+{
+public:
+    using NanKeepsValue::NanKeepsValue;
+
+protected:
+    void valueChanged (bool) override
+    {
+        auto& parameter = static_cast<juce::AudioProcessorParameter&> (*this);
+        const auto stored = parameter.getValue();
+
+        if (std::isnan (stored))
+            parameter.setValue (lastValue.load (std::memory_order_relaxed));
+        else
+            lastValue.store (stored, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<float> lastValue { get() ? 1.0f : 0.0f };
+};
+
 /** A float parameter whose text, read back, gives the same text. JUCE reads a text as the
     number's place on the 0..1 scale, and the gains' decibel conversions, in single
     precision, can land it a step or two of that scale beside the value the text was made
     from, whose text differs in its last digit (for about 2 % of the upper half of the
     gains' scale). Then the nearest value whose text shows the same number is taken
     instead; a number typed with fewer digits ("0.3") is read the same way. */
-class FloatParameter final : public juce::AudioParameterFloat
+class FloatParameter final : public NanKeepsValue<juce::AudioParameterFloat>
 {
 public:
-    using juce::AudioParameterFloat::AudioParameterFloat;
+    using NanKeepsValue::NanKeepsValue;
 
 private:
     // Further than the conversions ever miss by; each side.
@@ -99,10 +172,10 @@ void addFloat (Layout& layout, const char* id, const char* name, juce::Normalisa
     count as discrete, so its VST3 client reports no steps and hosts show the fraction
     indices and the filter's delta and chain order as continuous 0..1 controls. The values,
     their text and the stored state are the plain AudioParameterInt's. */
-class SteppedIntParameter final : public juce::AudioParameterInt
+class SteppedIntParameter final : public NanKeepsValue<juce::AudioParameterInt>
 {
 public:
-    using juce::AudioParameterInt::AudioParameterInt;
+    using NanKeepsValue::NanKeepsValue;
 
     bool isDiscrete() const override { return true; }
 };
@@ -114,12 +187,12 @@ void addInt (Layout& layout, const char* id, const char* name, int minValue, int
 
 void addBool (Layout& layout, const char* id, const char* name, bool defaultValue)
 {
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, defaultValue));
+    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { id, 0 }, name, defaultValue));
 }
 
 void addChoice (Layout& layout, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
 {
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, choices, defaultIndex));
+    layout.add (std::make_unique<NanKeepsValue<juce::AudioParameterChoice>> (juce::ParameterID { id, 0 }, name, choices, defaultIndex));
 }
 } // namespace
 

@@ -84,6 +84,47 @@ int X11TestWindow::countChildWindows()
     return (int) count;
 }
 
+void X11TestWindow::click (int x, int y)
+{
+    if (window == 0)
+        return;
+
+    auto* d = asDisplay (display);
+    ::Window target = window;
+    int targetX = x, targetY = y;
+
+    for (;;)
+    {
+        ::Window child = 0;
+
+        if (! ::XTranslateCoordinates (d, window, target, x, y, &targetX, &targetY, &child) || child == 0)
+            break;
+
+        target = child;
+    }
+
+    for (const int type : { ButtonPress, ButtonRelease })
+    {
+        XEvent event {};
+        auto& button = event.xbutton;
+        button.type = type;
+        button.display = d;
+        button.window = target;
+        button.root = DefaultRootWindow (d);
+        button.time = CurrentTime;
+        button.x = targetX;
+        button.y = targetY;
+        button.x_root = x;
+        button.y_root = y;
+        button.same_screen = True;
+        button.button = Button1;
+        button.state = type == ButtonRelease ? Button1Mask : 0;
+        ::XSendEvent (d, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+
+    ::XSync (d, False);
+}
+
 std::vector<uint32_t> X11TestWindow::capture()
 {
     std::vector<uint32_t> pixels;

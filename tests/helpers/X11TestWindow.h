@@ -27,6 +27,10 @@ public:
 
     int countChildWindows();
 
+    /** A click of the first mouse button at (x, y) of the window, sent to the deepest
+        window there (an embedded editor's) as the server sends a real one. */
+    void click (int x, int y);
+
     /** The window's area as the screen shows it, 0xRRGGBB per pixel, row by row. */
     std::vector<uint32_t> capture();
 

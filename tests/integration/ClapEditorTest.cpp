@@ -599,6 +599,75 @@ TEST_F (ClapEditorTest, HazesOnlyWhileTheSidechainIsMonitoredAndOpeningWritesNot
     closeWithoutXErrors (window);
 }
 
+// A host that loads a state into an instance whose editor is open has changed nothing it
+// has to be told of (Qtractor takes any rescan, value event or dirty mark for a change
+// of the session); a click in the editor has, and the host hears of it.
+TEST_F (ClapEditorTest, AStateTheHostLoadsWithTheEditorOpenIsNoChangeButAnEditIs)
+{
+    std::string error;
+    auto source = ClapInstance::create (module, ClapHost::Extensions::usual, error);
+    ASSERT_NE (source, nullptr) << error;
+    {
+        // Values an open editor follows: its own links, its mode, a filter drawn only in FAFO.
+        const std::pair<const char*, double> values[] = {
+            { "feedbackA", 0.75 }, { "feedbackB", 0.2 }, { "panA", 0.123456789 }, { "fafoMode", 1.0 },
+            { "outFiltMidGainA", 0.3 }, { "denominatorIndex", 4.0 }, { "denominatorIndexB", 4.0 }, { "inGainLink", 0.0 }
+        };
+
+        ClapInputEvents in;
+        ClapOutputEvents out;
+
+        for (const auto& [id, value] : values)
+            in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId (id), value).header);
+
+        source->flushParams (in, out);
+    }
+    const auto saved = source->saveState();
+    ASSERT_TRUE (saved.has_value());
+
+    auto& host = instance->getHost();
+    std::vector<clap_event_param_value> valuesToHost;
+    host.onFlushedEvents = [&valuesToHost] (const ClapOutputEvents& events)
+    {
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events.at (i).type == CLAP_EVENT_PARAM_VALUE)
+                valuesToHost.push_back (events.as<clap_event_param_value> (i));
+    };
+
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+    X11TestWindow window (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    ASSERT_TRUE (embedIn (window));
+    ASSERT_TRUE (gui->show (plugin()));
+    ASSERT_FALSE (waitUntilDrawn (window, (int) defaultWidth, (int) defaultHeight).empty());
+    host.runFor (std::chrono::milliseconds (200));
+    ASSERT_EQ (host.flushRequests, 0) << "opening the editor is no edit";
+
+    ASSERT_TRUE (instance->loadState (*saved));
+    host.runFor (std::chrono::milliseconds (500));
+
+    EXPECT_TRUE (host.getParamRescans().empty());
+    EXPECT_EQ (host.dirtyMarks, 0);
+    EXPECT_EQ (host.flushRequests, 0);
+    EXPECT_TRUE (valuesToHost.empty()) << valuesToHost.size() << " values, the first for " << valuesToHost.front().param_id;
+    EXPECT_EQ (instance->saveState(), saved) << "the editor changed the loaded state";
+
+    // The numerator row's third cell, "3", at the default size.
+    window.click (140, 562);
+    const auto isTheEdit = [] (const clap_event_param_value& v) { return v.param_id == expectedHostId ("numeratorIndex"); };
+
+    for (int attempt = 0; attempt < 50 && std::none_of (valuesToHost.begin(), valuesToHost.end(), isTheEdit); ++attempt)
+        host.runFor (std::chrono::milliseconds (100));
+
+    EXPECT_EQ (*instance->getParameterValue (expectedHostId ("numeratorIndex")), 2.0);
+    EXPECT_GT (host.flushRequests, 0);
+    const auto edit = std::find_if (valuesToHost.begin(), valuesToHost.end(), isTheEdit);
+    ASSERT_NE (edit, valuesToHost.end()) << "the host did not hear of the edit";
+    EXPECT_EQ (edit->value, 2.0);
+
+    closeWithoutXErrors (window);
+}
+
 TEST_F (ClapEditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutomation)
 {
     constexpr uint32_t blockSize = 256;

@@ -543,13 +543,6 @@ TEST_P (ClapModuleTest, StateRoundTripsIntoASecondInstance)
     ASSERT_NE (second, nullptr) << error;
     ASSERT_TRUE (second->loadState (*saved, 5));
 
-    if (offersExtensions())
-    {
-        const auto rescans = second->getHost().getParamRescans();
-        ASSERT_FALSE (rescans.empty());
-        EXPECT_NE (rescans.back() & CLAP_PARAM_RESCAN_VALUES, 0u);
-    }
-
     EXPECT_EQ (second->saveState(), saved) << "the state passes through unchanged";
 
     if (saved->empty())
@@ -557,6 +550,66 @@ TEST_P (ClapModuleTest, StateRoundTripsIntoASecondInstance)
 
     for (const auto& info : instance->getParameterInfos())
         EXPECT_EQ (second->getParameterValue (info.id), instance->getParameterValue (info.id)) << info.name;
+}
+
+// What Qtractor does with a session it opens: it creates and activates the plug-in,
+// loads the state it saved and then takes any rescan, value event or dirty mark from the
+// plug-in for a change of the session. A state the host loaded itself is no change.
+TEST_P (ClapModuleTest, AStateTheHostLoadsIsNoChangeToTellItOf)
+{
+    setThroughFlush ({ { "feedbackA", 0.75 }, { "panA", 0.123456789 }, { "onsetSource", 2.0 },
+                       { "denominatorIndex", 7.0 }, { "holdMode", 1.0 } });
+    const auto saved = instance->saveState();
+    ASSERT_TRUE (saved.has_value());
+
+    std::string error;
+    auto reopened = ClapInstance::create (module, GetParam(), error);
+    ASSERT_NE (reopened, nullptr) << error;
+    ASSERT_TRUE (reopened->activate (48000.0, 1, blockSize));
+    auto& host = reopened->getHost();
+    host.runFor (std::chrono::milliseconds (50));
+    const int callbacksBefore = host.callbackRequests;
+
+    ASSERT_TRUE (reopened->loadState (*saved));
+
+    // The host reads the values it loaded, right away.
+    for (const auto& info : instance->getParameterInfos())
+        EXPECT_EQ (reopened->getParameterValue (info.id), instance->getParameterValue (info.id)) << info.name;
+
+    // Whatever the plug-in does later, on the main thread or in the next blocks, tells
+    // the host of no change either.
+    host.runFor (std::chrono::milliseconds (200));
+    StereoSignal main (0.01f);
+    size_t eventsToHost = 0;
+
+    runOnAudioThread ([&]
+    {
+        for (int block = 0; block < 4; ++block)
+        {
+            ClapInputEvents in;
+            ClapOutputEvents out;
+            auto input = main.port();
+            auto output = main.port();
+            EXPECT_EQ (reopened->process (blockSize, &input, 1, &output, 1, in, out), CLAP_PROCESS_CONTINUE);
+            eventsToHost += out.size();
+        }
+
+        reopened->stopProcessing();
+    });
+
+    host.runFor (std::chrono::milliseconds (100));
+    EXPECT_EQ (eventsToHost, 0u);
+    EXPECT_TRUE (host.getParamRescans().empty());
+    EXPECT_EQ (host.dirtyMarks, 0);
+    EXPECT_EQ (host.flushRequests, 0);
+    EXPECT_EQ (host.callbackRequests, callbacksBefore);
+
+    reopened->deactivate();
+    ClapInputEvents none;
+    ClapOutputEvents out;
+    reopened->flushParams (none, out);
+    EXPECT_EQ (out.size(), 0u);
+    EXPECT_EQ (reopened->saveState(), saved) << "saved again untouched, it is the same state";
 }
 
 TEST_P (ClapModuleTest, StreamsThatFailOrHoldNoStateChangeNothing)

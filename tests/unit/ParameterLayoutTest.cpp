@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -293,5 +294,68 @@ TEST_F (ParameterLayoutTest, ChoiceTexts)
 
         for (int i = 0; i < c.choices.size(); ++i)
             EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (choice)->getText (choice->convertTo0to1 ((float) i), 100), c.choices[i]) << c.id;
+    }
+}
+
+// JUCE's VST3 client hands a parameter a NaN from the host as it comes, through the
+// notifying setter. Every kind keeps the value it had, for the host, the tree the audio
+// thread reads, the state and the texts; the tree's listeners hear of no change.
+TEST_F (ParameterLayoutTest, ANanFromTheHostLeavesEveryParameterAtItsValue)
+{
+    struct TreeListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String& id, float) override { heard.add (id); }
+        juce::StringArray heard;
+    };
+
+    TreeListener listener;
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& row : expectedLayout)
+    {
+        auto& p = parameter (row.id);
+
+        // A value of its own first, away from the default and the ends.
+        p.setValueNotifyingHost (expectedNormalisedDefault (row) < 0.5f ? 0.7f : 0.3f);
+        const auto value = p.getValue();
+        const auto raw = processor.apvts.getRawParameterValue (row.id)->load();
+        const auto text = p.getCurrentValueAsText();
+
+        processor.apvts.addParameterListener (row.id, &listener);
+        p.setValueNotifyingHost (nan);
+        processor.apvts.removeParameterListener (row.id, &listener);
+
+        EXPECT_EQ (p.getValue(), value) << row.id;
+        EXPECT_EQ (processor.apvts.getRawParameterValue (row.id)->load(), raw) << row.id;
+        EXPECT_EQ (p.getCurrentValueAsText(), text) << row.id;
+        EXPECT_EQ (p.convertFrom0to1 (nan), raw) << row.id << ": what a listener makes of the NaN it is told";
+        EXPECT_FLOAT_EQ (processor.apvts.copyState().getChildWithProperty ("id", row.id).getProperty ("value"), raw) << row.id;
+    }
+
+    EXPECT_TRUE (listener.heard.isEmpty()) << listener.heard.joinIntoString (", ").toStdString();
+}
+
+// The ends of the range are still where infinities and values outside 0..1 go.
+TEST_F (ParameterLayoutTest, InfinitiesAndValuesOutsideTheScaleStillGoToItsEnds)
+{
+    const auto infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto* id : { "feedbackA", "inGainA", "minDelB", "numeratorIndex", "onsetSource", "outFiltDeltaA" })
+    {
+        auto& p = parameter (id);
+
+        for (const auto high : { 2.0f, 1.0e30f, infinity })
+        {
+            p.setValueNotifyingHost (0.5f);
+            p.setValueNotifyingHost (high);
+            EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), p.convertFrom0to1 (1.0f)) << id << " " << high;
+        }
+
+        for (const auto low : { -1.0f, -infinity })
+        {
+            p.setValueNotifyingHost (0.5f);
+            p.setValueNotifyingHost (low);
+            EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), p.convertFrom0to1 (0.0f)) << id << " " << low;
+        }
     }
 }

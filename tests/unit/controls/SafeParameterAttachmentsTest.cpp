@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -140,6 +141,48 @@ TEST (SafeButtonAttachment, TheToggleFollowsTheSwitchAndAClickWritesIt)
     EXPECT_FALSE (button.getToggleState());
     EXPECT_LT (fixture.raw ("msMode"), 0.5f);
     EXPECT_EQ (fixture.processor.undoStack.size(), undoSteps + 1);
+}
+
+// JUCE's VST3 client passes a host's NaN on to the listeners as it comes, from the
+// message thread (the edit controller) or the audio thread (the process data); the
+// parameters keep their values, and so do the controls.
+TEST (SafeParameterAttachment, ANanFromTheHostLeavesTheControlsAsTheyAre)
+{
+    ProcessorFixture fixture;
+    juce::Slider slider;
+    juce::ToggleButton button;
+    SafeSliderAttachment sliderAttachment (parameter (fixture.processor, "feedbackA"), slider);
+    SafeButtonAttachment buttonAttachment (parameter (fixture.processor, "msMode"), button);
+    std::vector<float> sources;
+    SafeParameterAttachment sourceAttachment (parameter (fixture.processor, "onsetSource"), [&] (float v) { sources.push_back (v); });
+
+    setPlain (fixture.processor, "feedbackA", 0.6f);
+    setPlain (fixture.processor, "msMode", 1.0f);
+    setPlain (fixture.processor, "onsetSource", 2.0f);
+    sources.clear();
+
+    const auto setNan = [&fixture]
+    {
+        for (const auto* id : { "feedbackA", "msMode", "onsetSource" })
+            parameter (fixture.processor, id).setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    };
+
+    // On the message thread the controls hear of it at once. (A slider given NaN would
+    // post updates to itself for ever: nothing below could run.)
+    setNan();
+    ASSERT_NEAR (slider.getValue(), 0.6, 1e-6);
+    ASSERT_TRUE (button.getToggleState());
+    ASSERT_FALSE (sources.empty());
+
+    std::thread audio (setNan);
+    audio.join();
+    runMessageLoop();
+
+    EXPECT_NEAR (slider.getValue(), 0.6, 1e-6);
+    EXPECT_TRUE (button.getToggleState());
+
+    for (const auto v : sources)
+        EXPECT_EQ (v, 2.0f);
 }
 
 TEST (SafeSliderAttachment, TellsTheControlWhenAValueCameWithAReplacementOfTheWholeState)
