@@ -3,6 +3,7 @@
 #include "processor/PulsotropeProcessor.h"
 #include "ui/controls/FractionGridLabels.h"
 #include "ui/controls/PulsotLookAndFeel.h"
+#include "ui/controls/UndoableEdit.h"
 
 #include <cmath>
 
@@ -96,9 +97,13 @@ LeftPanel::LeftPanel (PulsotropeProcessor& p)
     fracLinkButton.onClick = [this] { setFracLinked (fracLinkButton.getToggleState()); };
     fracLinkButton.onDoubleClick = [this]
     {
+        // One edit: one undo step.
+        UndoableEdit edit (processor.apvts);
+
         for (const auto* id : fractionIds)
-            if (const auto* parameter = processor.apvts.getParameter (id))
-                write (id, parameter->getDefaultValue());
+            edit.setToDefault (id);
+
+        edit.apply();
     };
     addAndMakeVisible (fracLinkButton);
 

@@ -2,6 +2,7 @@
 
 #include "processor/PulsotropeProcessor.h"
 #include "ui/controls/PulsotLookAndFeel.h"
+#include "ui/controls/UndoableEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -397,11 +398,15 @@ void RightPanel::writeSwitch (const char* id, bool on)
     write (id, on ? 1.0f : 0.0f);
 }
 
+// A link button's double click: one edit, so one undo step.
 void RightPanel::writeDefaults (std::initializer_list<const char*> ids)
 {
+    UndoableEdit edit (processor.apvts);
+
     for (const auto* id : ids)
-        if (const auto* parameter = processor.apvts.getParameter (id))
-            write (id, parameter->getDefaultValue());
+        edit.setToDefault (id);
+
+    edit.apply();
 }
 
 //==============================================================================

@@ -985,7 +985,7 @@ TEST (RightPanel, TheFadeLinkFollowsAsTimeModeAndItsDoubleClickResetsTheEnvelope
         EXPECT_EQ (parameter.getValue(), parameter.getDefaultValue()) << id;
     }
 
-    EXPECT_TRUE (f.processor().undoStack.empty());
+    EXPECT_EQ (f.processor().undoStack.size(), 1u) << "the clicks record no undo step, the double click one";
 }
 
 //==============================================================================
