@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -760,4 +761,75 @@ TEST_F (ClapEditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutom
     EXPECT_LT (growth, 4.0 * 1024 * 1024) << "the editor leaks about " << growth / (cycles - warmUp) / 1024 << " KiB a time";
 
     instance->deactivate();
+}
+
+//==============================================================================
+namespace
+{
+/** Every parameter's value as the host reads it. */
+std::map<clap_id, double> hostValues (const ClapInstance& instance)
+{
+    std::map<clap_id, double> values;
+
+    for (const auto& info : instance.getParameterInfos())
+        values[info.id] = instance.getParameterValue (info.id).value_or (-1.0);
+
+    return values;
+}
+
+void setFromHost (ClapInstance& instance, std::initializer_list<std::pair<const char*, double>> values)
+{
+    ClapInputEvents in;
+    ClapOutputEvents out;
+
+    for (const auto& [id, value] : values)
+        in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId (id), value).header);
+
+    instance.flushParams (in, out);
+}
+} // namespace
+
+// A stored link that is on while its channels differ, as a host brings it (automation of
+// one channel while no editor is open; a restored project): the editor shows it and the
+// host hears of no change.
+TEST_F (ClapEditorTest, AStoredLinkOnOverChannelsThatDifferIsShownWithoutTellingTheHostOfAnyChange)
+{
+    auto& host = instance->getHost();
+    int valuesFromThePlugin = 0;
+    host.onFlushedEvents = [&valuesFromThePlugin] (const ClapOutputEvents& events)
+    {
+        for (size_t i = 0; i < events.size(); ++i)
+            valuesFromThePlugin += events.at (i).type == CLAP_EVENT_PARAM_VALUE ? 1 : 0;
+    };
+
+    // The links are on; the host moves one channel of each pair with no editor open.
+    setFromHost (*instance, { { "inGainB", 0.5 }, { "scGainB", 1.5 }, { "numeratorIndexB", 4.0 } });
+    const auto project = instance->saveState();
+    ASSERT_TRUE (project.has_value());
+    const auto stored = hostValues (*instance);
+    ASSERT_EQ (stored.at (expectedHostId ("inGainLink")), 1.0);
+
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+    X11TestWindow window (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    ASSERT_TRUE (embedIn (window));
+    ASSERT_TRUE (gui->show (plugin()));
+    waitUntilDrawn (window, (int) defaultWidth, (int) defaultHeight);
+    host.runFor (std::chrono::milliseconds (500));
+
+    EXPECT_EQ (valuesFromThePlugin, 0) << "opening the editor";
+    EXPECT_EQ (hostValues (*instance), stored);
+
+    // The channels agree again, then the host restores the project.
+    setFromHost (*instance, { { "inGainB", 1.0 }, { "scGainB", 1.0 }, { "numeratorIndexB", 0.0 } });
+    host.runFor (std::chrono::milliseconds (200));
+    valuesFromThePlugin = 0;
+    ASSERT_TRUE (instance->loadState (*project));
+    host.runFor (std::chrono::milliseconds (600));
+
+    EXPECT_EQ (valuesFromThePlugin, 0) << "after the restore";
+    EXPECT_EQ (hostValues (*instance), stored);
+
+    host.onFlushedEvents = nullptr;
+    closeWithoutXErrors (window);
 }

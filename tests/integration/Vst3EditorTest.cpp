@@ -8,6 +8,7 @@
 
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/EditorCaptures.h"
+#include "tests/helpers/Vst3HostState.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/HostedParameters.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -475,4 +477,81 @@ TEST_F (Vst3EditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutom
     std::cout << "resident memory after " << warmUp << " editors: " << memoryAfterWarmUp / 1024 << " KiB, after "
               << cycles << ": " << memoryAtEnd / 1024 << " KiB" << std::endl;
     EXPECT_LT (growth, 4.0 * 1024 * 1024) << "the editor leaks about " << growth / (cycles - warmUp) / 1024 << " KiB a time";
+}
+
+namespace
+{
+/** Every parameter's normalised value as the host reads it. */
+std::vector<float> hostValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+
+/** Every parameter value the plug-in saves in its state, by identifier. */
+std::map<juce::String, juce::String> storedValues (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    std::map<juce::String, juce::String> values;
+
+    if (const auto xml = pluginStateXml (block))
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            values[param->getStringAttribute ("id")] = param->getStringAttribute ("value");
+
+    return values;
+}
+} // namespace
+
+// A stored link that is on while its channels differ, as a host brings it (automation of
+// one channel while no editor is open; a restored project): the editor shows it and every
+// value stays as the host set or restored it.
+TEST_F (Vst3EditorTest, AStoredLinkOnOverChannelsThatDifferIsShownAndKeepsEveryValueTheHostGaveIt)
+{
+    const auto setFromHost = [this] (const char* id, const char* typed)
+    {
+        auto& p = parameter (id);
+        const auto value = pulsotrope::hosting::normalisedValueFor (p, typed);
+        ASSERT_TRUE (value) << value.error;
+        p.setValueNotifyingHost (value.normalised);
+    };
+
+    // The links are on; the host moves one channel of each pair with no editor open.
+    setFromHost ("inGainB", "0.5");
+    setFromHost ("scGainB", "1.5");
+    setFromHost ("numeratorIndexB", "4");
+    ASSERT_EQ (parameter ("inGainLink").getValue(), 1.0f);
+    runMessageLoopFor (100);
+
+    juce::MemoryBlock project;
+    plugin().getStateInformation (project);
+    const auto stored = hostValues (plugin());
+    const auto saved = storedValues (plugin());
+    ASSERT_EQ (saved.size(), 107u);
+
+    HostWindow host (xvfb->getName(), defaultWidth, defaultHeight);
+    ASSERT_NE (host.open (plugin()), nullptr);
+    host.waitUntilDrawn (defaultWidth, defaultHeight);
+    runMessageLoopFor (500);
+    EXPECT_EQ (hostValues (plugin()), stored) << "opening the editor";
+    EXPECT_EQ (storedValues (plugin()), saved) << "opening the editor";
+
+    // The channels agree again, then the host restores the project.
+    setFromHost ("inGainB", "1");
+    setFromHost ("scGainB", "1");
+    setFromHost ("numeratorIndexB", "0");
+    runMessageLoopFor (200);
+    plugin().setStateInformation (project.getData(), (int) project.getSize());
+    runMessageLoopFor (600);
+    EXPECT_EQ (hostValues (plugin()), stored) << "after the restore";
+    EXPECT_EQ (storedValues (plugin()), saved) << "after the restore";
+
+    host.close();
+    runMessageLoopFor (100);
+    host.window.sync();
+    EXPECT_EQ (realErrors (host.window.getErrors()), "");
 }

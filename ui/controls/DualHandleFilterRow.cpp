@@ -2,6 +2,7 @@
 
 #include "ui/controls/PulsotLookAndFeel.h"
 #include "ui/controls/RowGrid.h"
+#include "ui/controls/UndoableEdit.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ constexpr double lowestFrequency = 20.0, highestFrequency = 20000.0;
 DualHandleFilterRow::DualHandleFilterRow (const juce::String& labelText, juce::AudioProcessorValueTreeState& tree,
                                           const juce::String& highPassIdA, const juce::String& lowPassIdA,
                                           const juce::String& highPassIdB, const juce::String& lowPassIdB)
-    : label (labelText)
+    : label (labelText), parameterTree (tree)
 {
     for (auto* slider : { &sliderA, &sliderB })
     {
@@ -179,9 +180,13 @@ void DualHandleFilterRow::showLinked (bool on)
 
 void DualHandleFilterRow::resetToDefaults()
 {
+    // The double click is one edit: one undo step.
+    UndoableEdit edit (parameterTree);
+
     for (auto* parameter : { bandA.highPass, bandA.lowPass, bandB.highPass, bandB.lowPass })
-        if (parameter != nullptr)
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        edit.setToDefault (parameter);
+
+    edit.apply();
 
     const juce::ScopedValueSetter<bool> copying (syncing, true);
 

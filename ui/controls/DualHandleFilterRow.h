@@ -15,7 +15,8 @@
 
     The row writes its four parameters directly (host-notifying, outside gestures) when
     the user moves a thumb or the link copies, and follows them: a change made anywhere
-    else moves the thumbs and writes nothing back.
+    else moves the thumbs and writes nothing back. The link button's double click resets
+    the four as one undo step.
 
     Building the row writes nothing: it starts linked only when A's and B's bands already
     agree. The stored link ("scFilterLink") is applied by the owner, with setLinked for a
@@ -71,6 +72,7 @@ private:
     static double plainOr (const juce::RangedAudioParameter*, double fallback);
     static double defaultOf (const juce::RangedAudioParameter&);
 
+    juce::AudioProcessorValueTreeState& parameterTree;
     Band bandA, bandB;
     bool syncing = false; // set while the row copies one slider to the other
     std::unique_ptr<ParameterWatcher> watcher;

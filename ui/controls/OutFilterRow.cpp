@@ -7,6 +7,7 @@
 #include "ui/controls/ParameterWatcher.h"
 #include "ui/controls/RowGrid.h"
 #include "ui/controls/SafeParameterAttachments.h"
+#include "ui/controls/UndoableEdit.h"
 
 #include <PulsotropeResources.h>
 
@@ -228,8 +229,10 @@ void OutFilterRow::buildLinkButton()
     linkButton.onClick = [this] { setLinked (linkButton.getToggleState()); };
     linkButton.onDoubleClick = [this]
     {
-        resetChannelDefaults (0);
-        resetChannelDefaults (1);
+        UndoableEdit edit (tree);
+        addChannelDefaults (edit, 0);
+        addChannelDefaults (edit, 1);
+        edit.apply();
     };
 }
 
@@ -269,10 +272,19 @@ void OutFilterRow::buildDeltaButtons()
     const auto nextDelta = [this] (int channel) { return (int) raw (deltaIndex + channel) == 1 ? 2.0f : 1.0f; };
 
     deltaButtonA.onClick = [this, nextDelta] { writeSwitchOfA (deltaIndex, nextDelta (0)); };
-    deltaButtonA.onDoubleClick = [this] { writeSwitchOfA (deltaIndex, 0.0f); };
+    deltaButtonA.onDoubleClick = [this]
+    {
+        UndoableEdit edit (tree);
+        edit.setPlain (parameterAt (deltaIndex), 0.0f);
+
+        if (linked)
+            edit.setPlain (parameterAt (deltaIndex + 1), 0.0f);
+
+        edit.apply();
+    };
 
     deltaButtonB.onClick = [this, nextDelta] { writePlain (deltaIndex + 1, nextDelta (1)); };
-    deltaButtonB.onDoubleClick = [this] { writePlain (deltaIndex + 1, 0.0f); };
+    deltaButtonB.onDoubleClick = [this] { UndoableEdit (tree).setPlain (parameterAt (deltaIndex + 1), 0.0f).apply(); };
 }
 
 void OutFilterRow::buildModeButtons()
@@ -337,12 +349,6 @@ void OutFilterRow::writePlain (int index, float value)
 {
     if (auto* parameter = parameterAt (index))
         writeNormalised (index, parameter->convertTo0to1 (value));
-}
-
-void OutFilterRow::writeDefault (int index)
-{
-    if (auto* parameter = parameterAt (index))
-        writeNormalised (index, parameter->getDefaultValue());
 }
 
 void OutFilterRow::writeSwitchOfA (int index, float value)
@@ -489,17 +495,24 @@ void OutFilterRow::copyChannelParams (int from, int to)
         copyNormalised (index + from, index + to);
 }
 
-void OutFilterRow::resetChannelDefaults (int channel)
+void OutFilterRow::addChannelDefaults (UndoableEdit& edit, int channel) const
 {
     for (int k = 0; k < numKnobs; ++k)
-        writeDefault (knobIndex (k, channel));
+        edit.setToDefault (parameterAt (knobIndex (k, channel)));
 
-    writeDefault (eqModeIndex + channel);
+    edit.setToDefault (parameterAt (eqModeIndex + channel));
+}
+
+void OutFilterRow::resetChannelDefaults (int channel)
+{
+    UndoableEdit edit (tree);
+    addChannelDefaults (edit, channel);
+    edit.apply();
 }
 
 void OutFilterRow::resetSingleParam (Knob knob, int channel)
 {
-    writeDefault (knobIndex (knob, channel));
+    UndoableEdit (tree).setToDefault (parameterAt (knobIndex (knob, channel))).apply();
 }
 
 //==============================================================================

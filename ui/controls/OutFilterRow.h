@@ -16,6 +16,7 @@
 
 class ParameterWatcher;
 class SafeSliderAttachment;
+class UndoableEdit;
 
 /** The editor of both echo channels' output filters: one row of the echo-side panel.
 
@@ -31,8 +32,9 @@ class SafeSliderAttachment;
     link lives only in the editor: the row shows itself linked when the two filters agree
     and never writes a value for showing itself.
 
-    Every write is host-notifying and made outside a change gesture, so none records an
-    undo step.
+    Every write is host-notifying and made outside a change gesture. The double-click
+    resets (on the plot, the channel buttons, the link and delta buttons) are one undo
+    step each; the other writes record none.
 */
 class OutFilterRow : public juce::Component,
                      public juce::TooltipClient
@@ -81,8 +83,9 @@ public:
     bool channelsAgree() const;
 
     void copyChannelParams (int from, int to);
-    /** The eleven controls and the EQ mode of one channel to their defaults. */
+    /** The eleven controls and the EQ mode of one channel to their defaults: one undo step. */
     void resetChannelDefaults (int channel);
+    /** One control of one channel to its default: one undo step. */
     void resetSingleParam (Knob, int channel);
     void rebindAttachments();
     void syncDeltaButtonsFromParam();
@@ -134,6 +137,7 @@ private:
     void buildModeButtons();
     void addChildrenInOrder();
 
+    void addChannelDefaults (UndoableEdit&, int channel) const;
     void selectChannel (int channel);
     void applyLinkVisibility();
     void syncRouteButtonsFromParam();
@@ -146,7 +150,6 @@ private:
     juce::RangedAudioParameter* parameterAt (int index) const noexcept { return parameters[(size_t) index]; }
     void writeNormalised (int index, float value);
     void writePlain (int index, float value);
-    void writeDefault (int index);
     void copyNormalised (int fromIndex, int toIndex);
     /** Channel A's route, delta or mode, and B's too while linked. */
     void writeSwitchOfA (int index, float value);

@@ -4,6 +4,8 @@
 
 #include "ui/controls/OutFilterRow.h"
 
+#include "ui/controls/UndoableEdit.h"
+
 #include <cmath>
 
 namespace
@@ -237,11 +239,13 @@ void OutFilterRow::mouseDoubleClick (const juce::MouseEvent& e)
     const auto g = geometry();
     const auto s = readSettings (activeChannel);
     const auto channel = activeChannel;
-    const auto resetBell = [this, channel]
+
+    // Whatever it resets, the double click is one edit: one undo step.
+    UndoableEdit edit (tree);
+    const auto reset = [this, &edit, channel] (std::initializer_list<Knob> knobs)
     {
-        resetSingleParam (F, channel);
-        resetSingleParam (G, channel);
-        resetSingleParam (Q, channel);
+        for (const auto knob : knobs)
+            edit.setToDefault (parameterAt (knobIndex (knob, channel)));
     };
 
     if (s.tiltMode)
@@ -251,42 +255,36 @@ void OutFilterRow::mouseDoubleClick (const juce::MouseEvent& e)
 
         if (zone == Zone::leftEdgeSlider)
         {
-            resetSingleParam (BassTiltG, channel);
+            reset ({ BassTiltG });
         }
         else if (zone == Zone::rightEdgeSlider)
         {
-            resetSingleParam (TrebTiltG, channel);
+            reset ({ TrebTiltG });
         }
         else if (zone == Zone::bassPivot || zone == Zone::treblePivot)
         {
-            writePlain (knobIndex (BassTiltF, channel), defaultBassPivot);
-            writePlain (knobIndex (TrebTiltF, channel), defaultTreblePivot);
+            edit.setPlain (parameterAt (knobIndex (BassTiltF, channel)), defaultBassPivot);
+            edit.setPlain (parameterAt (knobIndex (TrebTiltF, channel)), defaultTreblePivot);
         }
         else
         {
-            resetBell();
+            reset ({ F, G, Q });
         }
-
-        return;
-    }
-
-    const auto zone = Zone::hitZone (p, g, s.highPass, s.lowPass, s.bellFrequency, s.bellGain, s.bellQ, s.highPassQ,
-                                     s.lowPassQ);
-
-    if (zone == Zone::highPassHandle)
-    {
-        resetSingleParam (HP, channel);
-        resetSingleParam (HpQ, channel);
-    }
-    else if (zone == Zone::lowPassHandle)
-    {
-        resetSingleParam (LP, channel);
-        resetSingleParam (LpQ, channel);
     }
     else
     {
-        resetBell();
+        const auto zone = Zone::hitZone (p, g, s.highPass, s.lowPass, s.bellFrequency, s.bellGain, s.bellQ,
+                                         s.highPassQ, s.lowPassQ);
+
+        if (zone == Zone::highPassHandle)
+            reset ({ HP, HpQ });
+        else if (zone == Zone::lowPassHandle)
+            reset ({ LP, LpQ });
+        else
+            reset ({ F, G, Q });
     }
+
+    edit.apply();
 }
 
 //==============================================================================

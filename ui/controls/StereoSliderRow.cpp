@@ -3,6 +3,7 @@
 #include "ui/controls/ComponentImageCache.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 #include "ui/controls/RowGrid.h"
+#include "ui/controls/UndoableEdit.h"
 
 #include <cmath>
 
@@ -241,19 +242,18 @@ void StereoSliderRow::showLinked (bool on)
 
 void StereoSliderRow::resetToDefaults()
 {
-    const auto resetParameter = [] (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
-    {
-        if (id.isNotEmpty())
-            if (auto* parameter = tree.getParameter (id))
-                parameter->setValueNotifyingHost (parameter->getDefaultValue());
-    };
+    // The double click is one edit: one undo step.
+    UndoableEdit edit (*treeState);
 
     for (const auto& id : { idA, idB, curveIdA, curveIdB })
-        resetParameter (*treeState, id);
+        if (id.isNotEmpty())
+            edit.setToDefault (id);
 
     for (int channel = 0; channel < 2; ++channel)
-        if (relativeOn[channel] && relativeTree[channel] != nullptr)
-            resetParameter (*relativeTree[channel], relativeIndexId[channel]);
+        if (relativeOn[channel] && relativeTree[channel] != nullptr && relativeIndexId[channel].isNotEmpty())
+            edit.setToDefault (relativeTree[channel]->getParameter (relativeIndexId[channel]));
+
+    edit.apply();
 }
 
 //==============================================================================

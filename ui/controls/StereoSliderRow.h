@@ -26,7 +26,8 @@
     agree, and a replacement of the whole state (slot load, reset, undo, redo, host
     restore) is never copied from one channel to the other; the owner re-applies the
     link afterwards (setLinked or showLinked). Copies made by the link are plain
-    host-notifying writes, which record no undo step; the user's own edits are gestures.
+    host-notifying writes, which record no undo step; the user's own edits are gestures,
+    and the link button's double click, which resets the row, is one undo step.
 
     Message thread only. Parameter changes from other threads reach the row through its
     attachments' timers.

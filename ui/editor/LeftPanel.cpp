@@ -3,6 +3,7 @@
 #include "processor/PulsotropeProcessor.h"
 #include "ui/controls/FractionGridLabels.h"
 #include "ui/controls/PulsotLookAndFeel.h"
+#include "ui/controls/UndoableEdit.h"
 
 #include <cmath>
 
@@ -35,6 +36,9 @@ const char* const scFilterTooltip = "Filter sidechain signal to feed the onset d
 const char* const fracLinkTooltip = "on: link channels. off: restore previous. double click reset just these to their default";
 
 const char* const fractionIds[] = { P::PID_NUM_INDEX, P::PID_DEN_INDEX, P::PID_NUM_INDEX_B, P::PID_DEN_INDEX_B };
+
+/** The stored links, in the order of LeftPanel::storedLinksSeen. */
+const char* const storedLinkIds[] = { P::PID_FRAC_LINK, P::PID_SC_GAIN_LINK, P::PID_SC_FILTER_LINK, P::PID_SENSITIVITY_LINK };
 
 juce::Colour sourceColour (int source)
 {
@@ -93,9 +97,13 @@ LeftPanel::LeftPanel (PulsotropeProcessor& p)
     fracLinkButton.onClick = [this] { setFracLinked (fracLinkButton.getToggleState()); };
     fracLinkButton.onDoubleClick = [this]
     {
+        // One edit: one undo step.
+        UndoableEdit edit (processor.apvts);
+
         for (const auto* id : fractionIds)
-            if (const auto* parameter = processor.apvts.getParameter (id))
-                write (id, parameter->getDefaultValue());
+            edit.setToDefault (id);
+
+        edit.apply();
     };
     addAndMakeVisible (fracLinkButton);
 
@@ -361,40 +369,23 @@ template <typename Row>
 void LeftPanel::applyStoredLink (Row& row, const char* linkId, bool& guard, bool afterReplacement)
 {
     const juce::ScopedValueSetter<bool> guarding (guard, true);
-    const auto stored = isOn (linkId);
 
-    if (stored && ! row.channelsAgree())
-    {
-        // The link wins over differing channels, as when the user links; unlinking then
-        // brings back the B that arrived.
-        if (afterReplacement)
-            row.showLinked (row.linked);
+    // Linking channels that differ would copy A over B's own values, and a state that
+    // arrives is no edit: such a link is shown unlinked and its parameter keeps its on.
+    const auto shown = isOn (linkId) && row.channelsAgree();
 
-        row.setLinked (true);
-    }
-    else if (afterReplacement || stored != row.linked)
-    {
-        row.showLinked (stored);
-    }
+    if (afterReplacement || shown != row.linked)
+        row.showLinked (shown);
 }
 
 void LeftPanel::applyLinks (bool afterReplacement)
 {
     {
         const juce::ScopedValueSetter<bool> guarding (applyingFracLink, true);
-        const auto stored = isOn (P::PID_FRAC_LINK);
+        const auto shown = isOn (P::PID_FRAC_LINK) && fractionsAgree(); // as applyStoredLink shows a row
 
-        if (stored && ! fractionsAgree())
-        {
-            if (afterReplacement)
-                showFracLinked (fracLinked);
-
-            setFracLinked (true);
-        }
-        else if (afterReplacement || stored != fracLinked)
-        {
-            showFracLinked (stored);
-        }
+        if (afterReplacement || shown != fracLinked)
+            showFracLinked (shown);
     }
 
     applyStoredLink (scInRow, P::PID_SC_GAIN_LINK, applyingScGainLink, afterReplacement);
@@ -405,6 +396,14 @@ void LeftPanel::applyLinks (bool afterReplacement)
     // user's own choice stays.
     if (afterReplacement)
         minDelRow.showLinked (minDelRow.channelsAgree());
+
+    rememberStoredLinks();
+}
+
+void LeftPanel::rememberStoredLinks()
+{
+    for (size_t i = 0; i < std::size (storedLinkIds); ++i)
+        storedLinksSeen[i] = isOn (storedLinkIds[i]);
 }
 
 void LeftPanel::reapplyLinksFromState()
@@ -429,15 +428,24 @@ void LeftPanel::reapplyAfterReplacement()
 }
 
 // An edit of a stored link (host automation, the generic editor) links or unlinks once;
-// the guards keep it from being written back.
+// the guards keep it from being written back. Only a link whose parameter changed is
+// followed: one shown unlinked over differing channels stays so while other values move.
 void LeftPanel::followStoredLinks()
 {
     if (processor.isReplacingState())
         return;
 
+    const auto changed = [this] (size_t link)
+    {
+        const auto stored = isOn (storedLinkIds[link]);
+        const auto wasSeen = storedLinksSeen[link];
+        storedLinksSeen[link] = stored;
+        return stored != wasSeen;
+    };
+
     const auto storedFractions = isOn (P::PID_FRAC_LINK);
 
-    if (storedFractions != fracLinked)
+    if (changed (0) && storedFractions != fracLinked)
     {
         if (! storedFractions)
         {
@@ -449,20 +457,20 @@ void LeftPanel::followStoredLinks()
         setFracLinked (storedFractions);
     }
 
-    const auto follow = [this] (auto& row, const char* linkId, bool& guard)
+    const auto follow = [this, &changed] (size_t link, auto& row, bool& guard)
     {
-        const auto stored = isOn (linkId);
+        const auto stored = isOn (storedLinkIds[link]);
 
-        if (stored != row.linked)
+        if (changed (link) && stored != row.linked)
         {
             const juce::ScopedValueSetter<bool> guarding (guard, true);
             row.setLinked (stored);
         }
     };
 
-    follow (scInRow, P::PID_SC_GAIN_LINK, applyingScGainLink);
-    follow (scFilterRow, P::PID_SC_FILTER_LINK, applyingScFilterLink);
-    follow (sensitivityRow, P::PID_SENSITIVITY_LINK, applyingSensitivityLink);
+    follow (1, scInRow, applyingScGainLink);
+    follow (2, scFilterRow, applyingScFilterLink);
+    follow (3, sensitivityRow, applyingSensitivityLink);
 }
 
 void LeftPanel::parametersChanged (ParameterWatcher::Changes changes)

@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -31,11 +32,11 @@ class PulsotropeProcessor;
     from the sidechain, and makes "SC Mon" pulse while the monitor is on.
 
     Building the panel and a replacement of the whole state (slot load, reset, undo,
-    redo, host restore) are no edits: the panel then copies, forces and remembers nothing,
-    except that a stored link that is on while its channels differ links them (channel A
-    is copied to B, as when the user links). After a replacement the panel re-applies its
-    links from the new state by itself; the editor may do so at once with
-    reapplyLinksFromState().
+    redo, host restore) are no edits: the panel then copies, forces and remembers
+    nothing. A stored link that is on while its channels differ is shown unlinked, both
+    channels as they are, and its parameter stays on until the user links or unlinks it.
+    After a replacement the panel re-applies its links from the new state by itself; the
+    editor may do so at once with reapplyLinksFromState().
 
     Message thread only. Parameter changes from other threads (host automation on the
     audio thread included) reach it through ParameterWatcher and the controls'
@@ -81,14 +82,12 @@ public:
         A's to B; off writes the saved indices back to B. */
     void setFracLinked (bool on);
 
-    /** Re-applies every link from the current state, writing no link parameter. After a
-        replacement of the whole state (any since the last call), a stored link that is
-        on while its channels differ is linked (A copied to B, B's new values saved for
-        unlinking); any other stored link is shown as stored, and "Min Del" is shown
-        linked exactly when its channels agree; nothing else is written. Without a
-        replacement in between it only corrects a stored link whose toggle differs from
-        its parameter (or that is on while its channels differ), so calling it again
-        changes nothing. */
+    /** Re-applies every link from the current state, writing nothing. After a
+        replacement of the whole state (any since the last call), a stored link is shown
+        linked exactly when it is on and its channels agree, "Min Del" exactly when its
+        channels agree, and B's values become the ones unlinking brings back. Without a
+        replacement in between it only corrects a stored link shown otherwise than that
+        rule says, so calling it again changes nothing. */
     void reapplyLinksFromState();
 
     /** Colours "SC Mon" from "scMon" (pulsing while on) and calls onScMonChanged when
@@ -125,6 +124,7 @@ private:
     template <typename Row>
     void applyStoredLink (Row&, const char* linkId, bool& guard, bool afterReplacement);
     void followStoredLinks();
+    void rememberStoredLinks();
     void parametersChanged (ParameterWatcher::Changes);
     void reapplyAfterReplacement();
 
@@ -134,6 +134,7 @@ private:
 
     LEDComponent* lightA = nullptr; // owned by scInRow's light slots
     LEDComponent* lightB = nullptr;
+    std::array<bool, 4> storedLinksSeen {}; // the stored links as last applied or followed
     juce::uint32 replacementsSeen = 0;
     bool reapplyPending = false;
     std::unique_ptr<ParameterWatcher> watcher;

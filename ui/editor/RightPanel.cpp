@@ -2,6 +2,7 @@
 
 #include "processor/PulsotropeProcessor.h"
 #include "ui/controls/PulsotLookAndFeel.h"
+#include "ui/controls/UndoableEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -397,11 +398,15 @@ void RightPanel::writeSwitch (const char* id, bool on)
     write (id, on ? 1.0f : 0.0f);
 }
 
+// A link button's double click: one edit, so one undo step.
 void RightPanel::writeDefaults (std::initializer_list<const char*> ids)
 {
+    UndoableEdit edit (processor.apvts);
+
     for (const auto* id : ids)
-        if (const auto* parameter = processor.apvts.getParameter (id))
-            write (id, parameter->getDefaultValue());
+        edit.setToDefault (id);
+
+    edit.apply();
 }
 
 //==============================================================================
@@ -783,21 +788,13 @@ void RightPanel::showStateOfParameters (bool rememberSendGains)
 void RightPanel::applyStoredLink (StereoSliderRow& row, const char* linkId, bool& guard, bool afterReplacement)
 {
     const juce::ScopedValueSetter<bool> guarding (guard, true);
-    const auto stored = isOn (linkId, true);
 
-    if (stored && ! row.channelsAgree())
-    {
-        // The link wins over differing channels, as when the user links; unlinking then
-        // brings back the B that arrived.
-        if (afterReplacement)
-            row.showLinked (row.linked);
+    // Linking channels that differ would copy A over B's own values, and a state that
+    // arrives is no edit: such a link is shown unlinked and its parameter keeps its on.
+    const auto shown = isOn (linkId, true) && row.channelsAgree();
 
-        setRowLinked (row, true);
-    }
-    else if (afterReplacement || stored != row.linked)
-    {
-        showRowLinked (row, stored);
-    }
+    if (afterReplacement || shown != row.linked)
+        showRowLinked (row, shown);
 }
 
 void RightPanel::applyLinks (bool afterReplacement)

@@ -35,11 +35,11 @@ class PulsotropeProcessor;
 
     Building the panel and a replacement of the whole state (slot load, reset, undo,
     redo, host restore) are no edits: the panel then copies, forces and remembers
-    nothing, except that a stored link that is on while its channels differ links them
-    (channel A is copied to B, as when the user links). Links stored nowhere show linked
-    exactly when their channels agree. After a replacement the panel re-applies its links
-    and shows the new state by itself; the editor may do so at once with
-    reapplyLinksFromState().
+    nothing. A stored link that is on while its channels differ is shown unlinked, both
+    channels as they are, and its parameter stays on until the user links or unlinks it;
+    links stored nowhere show linked exactly when their channels agree. After a
+    replacement the panel re-applies its links and shows the new state by itself; the
+    editor may do so at once with reapplyLinksFromState().
 
     Message thread only. Parameter changes from other threads (host automation on the
     audio thread included) reach it through ParameterWatcher and the controls'
@@ -120,16 +120,14 @@ public:
     void updateFadeModeBtnLabels();
     void updateMsModeBtn();
 
-    /** Re-applies every link from the current state, writing no link parameter. After a
+    /** Re-applies every link from the current state, writing nothing. After a
         replacement of the whole state (any since the last call) it first shows the new
         state (cells, time modes, M/S and send buttons, send-mode memory); then a stored
-        link that is on while its channels differ is linked (A copied to B, B's new
-        values saved for unlinking), any other stored link is shown as stored, and the
-        links stored nowhere ("Feedback", "xFeedback", fade, slew/throw, "Out EQ") show
-        linked exactly when their channels agree; nothing else is written. Without a
-        replacement in between it only corrects a stored link whose toggle differs from
-        its parameter (or that is on while its channels differ), so calling it again
-        changes nothing. */
+        link is shown linked exactly when it is on and its channels agree, the links
+        stored nowhere ("Feedback", "xFeedback", fade, slew/throw, "Out EQ") exactly when
+        their channels agree, and B's values become the ones unlinking brings back.
+        Without a replacement in between it only corrects a stored link shown otherwise
+        than that rule says, so calling it again changes nothing. */
     void reapplyLinksFromState();
 
     /** The colour the panel lies on. When it is opaque, the panel paints it into its

@@ -317,8 +317,11 @@ TEST (OutFilterRow, DeltaButtonsCycleAndResetAndFollowTheirParameters)
     EXPECT_EQ (f.row->deltaButtonA.findColour (juce::TextButton::textColourOnId), juce::Colour (0xff009e8b));
     EXPECT_EQ (f.row->deltaButtonA.getComponentID(), "unifont");
 
+    EXPECT_EQ (fixture.processor.undoStack.size(), undoSteps) << "the clicks record no undo step";
+
     f.row->deltaButtonA.onDoubleClick();
     runMessageLoop();
+    EXPECT_EQ (fixture.processor.undoStack.size(), undoSteps + 1) << "the double-click reset records one";
     EXPECT_FLOAT_EQ (fixture.raw ("outFiltDeltaA"), 0.0f);
     EXPECT_FLOAT_EQ (fixture.raw ("outFiltDeltaB"), 0.0f);
     EXPECT_FALSE (f.row->deltaButtonA.getToggleState());
@@ -336,7 +339,12 @@ TEST (OutFilterRow, DeltaButtonsCycleAndResetAndFollowTheirParameters)
 
     f.row->deltaButtonB.onDoubleClick();
     EXPECT_FLOAT_EQ (fixture.raw ("outFiltDeltaB"), 0.0f);
-    EXPECT_EQ (fixture.processor.undoStack.size(), undoSteps) << "the buttons record no undo step";
+    EXPECT_EQ (fixture.processor.undoStack.size(), undoSteps + 2);
+
+    // The first undo brings back what the reset changed, channel A's value untouched.
+    fixture.processor.undo();
+    EXPECT_FLOAT_EQ (fixture.raw ("outFiltDeltaB"), 2.0f);
+    EXPECT_FLOAT_EQ (fixture.raw ("outFiltDeltaA"), 0.0f);
 }
 
 TEST (OutFilterRow, RouteAndModeButtonsWriteTheirChannelAndBWhileLinked)

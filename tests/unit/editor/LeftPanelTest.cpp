@@ -147,28 +147,11 @@ bool shownLinked (LeftPanel& panel, const LinkedPair& pair) { return controlsOf 
 bool bShown (LeftPanel& panel, const LinkedPair& pair)      { return controlsOf (panel, pair).bShown; }
 juce::Button& linkButtonOf (LeftPanel& panel, const LinkedPair& pair) { return controlsOf (panel, pair).linkButton; }
 
-/** Every value as expected; a value copied from its other channel may differ by what
-    the copy's trip through the normalised value leaves. */
-void expectValues (PulsotropeProcessor& processor, const std::map<juce::String, float>& expected, const juce::String& what,
-                   const juce::StringArray& copied = {})
+/** Every value exactly as expected. */
+void expectValues (PulsotropeProcessor& processor, const std::map<juce::String, float>& expected, const juce::String& what)
 {
     for (const auto& [id, value] : allValues (processor))
-    {
-        if (copied.contains (id))
-            EXPECT_NEAR (value, expected.at (id), tolerance (processor, id)) << what << ": " << id;
-        else
-            EXPECT_EQ (value, expected.at (id)) << what << ": " << id;
-    }
-}
-
-juce::StringArray channelsB (const LinkedPair& pair)
-{
-    juce::StringArray ids;
-
-    for (const auto& channels : pair.channels)
-        ids.add (channels.second);
-
-    return ids;
+        EXPECT_EQ (value, expected.at (id)) << what << ": " << id;
 }
 
 /** Builds a panel on the state, paints and ticks it as an open editor does, and
@@ -758,10 +741,10 @@ TEST (LeftPanel, BuildingItOnDifferingChannelsWithTheirLinksOffChangesNothing)
     }
 }
 
-// The one exception: a stored link that is on while its channels differ links them, as
-// the user's link would, copying A to B with a plain write; unlinking brings back the
-// stored B.
-TEST (LeftPanel, BuildingItOnAStoredLinkThatIsOnWhileItsChannelsDifferCopiesAToBAndNothingElse)
+// A stored link that is on while its channels differ is shown unlinked: both channels
+// as they are, the link parameter left on. The user's link then copies A to B, and
+// unlinking brings back the stored B.
+TEST (LeftPanel, BuildingItOnAStoredLinkThatIsOnWhileItsChannelsDifferShowsBothChannelsAndWritesNothing)
 {
     for (const auto& pair : linkedPairs())
     {
@@ -775,23 +758,31 @@ TEST (LeftPanel, BuildingItOnAStoredLinkThatIsOnWhileItsChannelsDifferCopiesAToB
         makeDiffer (processor, pair, true);
         runMessageLoop();
 
-        auto expected = allValues (processor);
-        for (const auto& [a, b] : pair.channels)
-            expected[b] = expected.at (a);
-
-        const auto storedB = allValues (processor);
+        const auto stored = allValues (processor);
         const auto undoSteps = processor.undoStack.size();
         const auto result = buildAndShow (f);
 
+        EXPECT_EQ (result.writes, 0);
         EXPECT_EQ (result.gestures, 0);
         EXPECT_EQ (result.undoSteps, undoSteps);
-        expectValues (processor, expected, "after building", channelsB (pair));
+        expectValues (processor, stored, "after building");
+        EXPECT_FALSE (shownLinked (*f.panel, pair));
+        EXPECT_TRUE (bShown (*f.panel, pair));
+        EXPECT_FALSE (linkButtonOf (*f.panel, pair).getToggleState());
+
+        // Nothing the user moves elsewhere links it.
+        setPlain (processor, P::PID_MIN_DEL_A, 30.0f);
+        letEverythingArrive();
+        EXPECT_FALSE (shownLinked (*f.panel, pair));
+
+        click (linkButtonOf (*f.panel, pair));
         EXPECT_TRUE (shownLinked (*f.panel, pair));
-        EXPECT_FALSE (bShown (*f.panel, pair));
+        EXPECT_TRUE (pairAgrees (processor, pair)) << "the user's link copies A to B";
+        EXPECT_FLOAT_EQ (f.raw (pair.link), 1.0f);
 
         click (linkButtonOf (*f.panel, pair));
         for (const auto& [a, b] : pair.channels)
-            EXPECT_EQ (plain (processor, b), storedB.at (b)) << b;
+            EXPECT_EQ (plain (processor, b), stored.at (b)) << b;
     }
 }
 
@@ -850,8 +841,8 @@ TEST (LeftPanel, AStateArrivingWhileItIsShownStaysAsItArrivedAndTheLinksFollowIt
           [] (PulsotropeProcessor& p, const juce::MemoryBlock& state) { onAnotherThread ([&] { restore (p, state); }); } },
     };
 
-    // Every pair differs; with the stored links off the state must arrive exactly, with
-    // them on each linked pair's B becomes its A (the stored link wins), and only that.
+    // Every pair differs: the state must arrive exactly, with the stored links off or on,
+    // and every pair shows both channels.
     for (const auto linksOn : { false, true })
     {
         for (const auto& replacement : replacements)
@@ -885,28 +876,13 @@ TEST (LeftPanel, AStateArrivingWhileItIsShownStaysAsItArrivedAndTheLinksFollowIt
             replacement.replace (reference.processor, arriving);
             letEverythingArrive();
 
-            auto expected = allValues (reference.processor);
-            juce::StringArray copied;
-
-            for (const auto& pair : linkedPairs())
-            {
-                if (linksOn && pair.link != nullptr)
-                {
-                    for (const auto& [a, b] : pair.channels)
-                        expected[b] = expected.at (a);
-
-                    copied.addArray (channelsB (pair));
-                }
-            }
-
-            expectValues (f.processor(), expected, what, copied);
+            expectValues (f.processor(), allValues (reference.processor), what);
             EXPECT_EQ (f.processor().undoStack.size(), reference.processor.undoStack.size());
 
             for (const auto& pair : linkedPairs())
             {
-                const auto linked = linksOn && pair.link != nullptr;
-                EXPECT_EQ (shownLinked (panel, pair), linked) << (pair.link != nullptr ? pair.link : "Min Del");
-                EXPECT_EQ (bShown (panel, pair), ! linked) << (pair.link != nullptr ? pair.link : "Min Del");
+                EXPECT_FALSE (shownLinked (panel, pair)) << (pair.link != nullptr ? pair.link : "Min Del");
+                EXPECT_TRUE (bShown (panel, pair)) << (pair.link != nullptr ? pair.link : "Min Del");
             }
 
             // Re-applying again (as the editor does after a load) changes nothing more.
@@ -915,14 +891,15 @@ TEST (LeftPanel, AStateArrivingWhileItIsShownStaysAsItArrivedAndTheLinksFollowIt
             panel.reapplyLinksFromState();
             EXPECT_EQ (activity.totalWrites(), 0);
 
-            // Unlinking a pair that the stored link copied brings back the B that arrived.
-            if (linksOn)
+            // The user links a pair (A copied to B) and unlinks it: the B that arrived comes back.
+            for (auto* button : { (juce::Button*) &panel.scInRow.linkButton, (juce::Button*) &panel.fracLinkButton })
             {
-                click (panel.scInRow.linkButton);
-                EXPECT_EQ (plain (f.processor(), P::PID_SC_GAIN_B), plain (reference.processor, P::PID_SC_GAIN_B));
-                click (panel.fracLinkButton);
-                EXPECT_EQ (plain (f.processor(), P::PID_NUM_INDEX_B), plain (reference.processor, P::PID_NUM_INDEX_B));
+                click (*button);
+                click (*button);
             }
+
+            EXPECT_EQ (plain (f.processor(), P::PID_SC_GAIN_B), plain (reference.processor, P::PID_SC_GAIN_B));
+            EXPECT_EQ (plain (f.processor(), P::PID_NUM_INDEX_B), plain (reference.processor, P::PID_NUM_INDEX_B));
         }
     }
 }

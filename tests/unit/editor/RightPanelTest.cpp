@@ -985,11 +985,11 @@ TEST (RightPanel, TheFadeLinkFollowsAsTimeModeAndItsDoubleClickResetsTheEnvelope
         EXPECT_EQ (parameter.getValue(), parameter.getDefaultValue()) << id;
     }
 
-    EXPECT_TRUE (f.processor().undoStack.empty());
+    EXPECT_EQ (f.processor().undoStack.size(), 1u) << "the clicks record no undo step, the double click one";
 }
 
 //==============================================================================
-TEST (RightPanel, BuildingItOnChannelsThatDifferChangesNothingButTheStoredLinksCopies)
+TEST (RightPanel, BuildingItOnChannelsThatDifferChangesNothingWithTheStoredLinksOffOrOn)
 {
     for (const auto linksOn : { false, true })
     {
@@ -1004,24 +1004,20 @@ TEST (RightPanel, BuildingItOnChannelsThatDifferChangesNothingButTheStoredLinksC
         paintToImage (panel);
         letEverythingArrive();
 
-        // The stored links that are on while their channels differ link them, copying
-        // channel A's gain to B, as a user's link does; nothing else is written.
-        const juce::StringArray copies { P::PID_IN_GAIN_B, P::PID_DRY_GAIN_B, P::PID_WET_GAIN_B };
-        EXPECT_EQ (activity.totalWrites(), linksOn ? 3 : 0) << linksOn;
+        // A stored link that is on while its channels differ shows both channels and
+        // stays on; nothing is written.
+        EXPECT_EQ (activity.totalWrites(), 0) << linksOn;
         EXPECT_EQ (activity.gesturesBegun, 0) << linksOn;
-        expectSameValues (before, f.processor(), linksOn ? "links on" : "links off", linksOn ? copies : juce::StringArray());
+        expectSameValues (before, f.processor(), linksOn ? "links on" : "links off");
         EXPECT_TRUE (f.processor().undoStack.empty()) << linksOn;
 
-        if (linksOn)
+        for (auto* row : { &panel.inRow, &panel.dryRow, &panel.wetRow })
         {
-            for (const auto& [a, b] : { std::pair { P::PID_IN_GAIN_A, P::PID_IN_GAIN_B },
-                                        std::pair { P::PID_DRY_GAIN_A, P::PID_DRY_GAIN_B },
-                                        std::pair { P::PID_WET_GAIN_A, P::PID_WET_GAIN_B } })
-                EXPECT_EQ (f.raw (b), f.raw (a)) << b;
+            EXPECT_FALSE (row->linked) << row->label << linksOn;
+            EXPECT_TRUE (row->sliderB.isVisible()) << row->label << linksOn;
         }
 
-        // Everything else shows unlinked.
-        EXPECT_EQ (panel.inRow.linked, linksOn);
+        // Everything else shows unlinked too.
         EXPECT_FALSE (panel.feedbackRow.linked);
         EXPECT_FALSE (panel.xFeedbackRow.linked);
         EXPECT_FALSE (panel.fadeLinked);
