@@ -509,7 +509,8 @@ void LeftPanel::resized()
     numGridB.setBounds (x (10.0f), y (651.0f), numeratorWidth, gridHeight);
     denGridB.setBounds (x (10.0f), y (692.0f), denominatorWidth, gridHeight);
 
-    constexpr int linkSize = 28;
+    // Beside channel A's numerators, and no higher than their row.
+    const auto linkSize = juce::jmin (28, gridHeight);
     fracLinkButton.setBounds (x (604.0f) - linkSize / 2, y (495.0f) + gridHeight / 2 - linkSize / 2, linkSize, linkSize);
 }
 

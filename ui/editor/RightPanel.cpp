@@ -3,6 +3,7 @@
 #include "processor/PulsotropeProcessor.h"
 #include "ui/controls/DesignScale.h"
 #include "ui/controls/PulsotLookAndFeel.h"
+#include "ui/controls/RowGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@ using P = PulsotropeProcessor;
 constexpr float designWidth = 626.0f, designHeight = 802.0f;
 constexpr float textFontHeight = 17.4f;
 constexpr int linkButtonSize = 28;
+constexpr int dryWetGap = 3;
 constexpr float dimmedAlpha = 0.4f;
 constexpr int reapplyRetryMs = 33;
 
@@ -1033,8 +1035,14 @@ void RightPanel::resized()
     outEqRow.setBounds (0, y (540.0f) - 14, w, filterHeight + 14);
     panRow.setBounds (0, y (648.0f), w, r);
     dryRow.setBounds (0, y (701.0f), w, d);
-    wetRow.setBounds (0, y (741.0f), w, d);
-    sendButton.setBounds (mx, y (741.0f) + (d / 2 - q) / 2, q, q);
+
+    // The design lets "Wet" follow "Dry" without a gap. Where their lanes are lower than
+    // at the editor's default size, the four bars would read as one block: "Wet" keeps a
+    // gap under "Dry".
+    const auto wetY = d / 2 < (int) RowGrid::fullLabelLaneHeight ? juce::jmax (y (741.0f), dryRow.getBottom() + dryWetGap)
+                                                                 : y (741.0f);
+    wetRow.setBounds (0, wetY, w, d);
+    sendButton.setBounds (mx, wetY + (d / 2 - q) / 2, q, q);
     msModeButton.setBounds (x (135.0f) - 4 - 2 * q, y (44.0f) + h2 + o, 2 * q, q);
 
     atkRow.circleX = x (18.0f);
