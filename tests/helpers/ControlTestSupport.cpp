@@ -118,4 +118,17 @@ juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const PixelTest& 
 
     return bounds;
 }
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
 } // namespace pulsotrope::testing

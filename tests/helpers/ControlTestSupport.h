@@ -67,4 +67,7 @@ int countPixels (const juce::Image&, const PixelTest&, juce::Rectangle<int> area
 
 /** The smallest rectangle holding every matching pixel (empty when none matches). */
 juce::Rectangle<int> boundsOfPixels (const juce::Image&, const PixelTest&);
+
+/** True when the two images have the same size and every pixel alike. */
+bool samePixels (const juce::Image&, const juce::Image&);
 } // namespace pulsotrope::testing

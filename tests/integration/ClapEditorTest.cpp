@@ -2,14 +2,16 @@
 // parent window the test host creates, draws, resizes with the host's scale and within
 // the editor's limits, follows the host's mode switch, draws its text in the same faces
 // in the process's first editor as in later ones, opens and closes again and again while
-// the plug-in plays under automation, and closes without an X error. The tests keep
-// screenshots (ClapEditor.png, ClapEditorScaled.png, ClapEditorSane.png,
-// ClapEditorFafo.png, ClapEditorFirstTopBar.png next to the test binary).
+// the plug-in plays under automation, and closes without an X error; at the minimum size
+// its labels stay in their panels and "Dry" and "Wet" apart. The tests keep screenshots
+// (ClapEditor.png, ClapEditorScaled.png, ClapEditorSane.png, ClapEditorFafo.png,
+// ClapEditorFirstTopBar.png, ClapEditorMinimumSize.png next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/EditorCaptures.h"
 #include "tests/helpers/ExpectedParameters.h"
 #include "tests/helpers/JoinedLines.h"
+#include "tests/helpers/MinimumSizePixels.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/ClapInstance.h"
@@ -665,6 +667,48 @@ TEST_F (ClapEditorTest, AStateTheHostLoadsWithTheEditorOpenIsNoChangeButAnEditIs
     const auto edit = std::find_if (valuesToHost.begin(), valuesToHost.end(), isTheEdit);
     ASSERT_NE (edit, valuesToHost.end()) << "the host did not hear of the edit";
     EXPECT_EQ (edit->value, 2.0);
+
+    closeWithoutXErrors (window);
+}
+
+TEST_F (ClapEditorTest, AtTheMinimumSizeKeepsItsLabelsInTheirPanelsAndDryAndWetApart)
+{
+    namespace minimum = pulsotrope::testing::minimumSize;
+
+    // FAFO with "Dry" and "Wet" unlinked, as the host's automation sets them.
+    ClapInputEvents in;
+    ClapOutputEvents out;
+
+    for (const auto& [id, value] : { std::pair { "fafoMode", 1.0 }, std::pair { "dryGainLink", 0.0 }, std::pair { "wetGainLink", 0.0 } })
+        in.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId (id), value).header);
+
+    instance->flushParams (in, out);
+
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+    ASSERT_TRUE (gui->set_size (plugin(), (uint32_t) minimum::width, (uint32_t) minimum::height));
+
+    X11TestWindow window (xvfb->getName(), minimum::width, minimum::height, parentBackground);
+    ASSERT_TRUE (embedIn (window));
+    ASSERT_TRUE (gui->show (plugin()));
+
+    auto pixels = waitUntilDrawn (window, minimum::width, minimum::height);
+    instance->getHost().runFor (std::chrono::milliseconds (300));
+    window.sync();
+    pixels = window.capture();
+    ASSERT_EQ (uncoveredPixels (pixels, window.getWidth(), minimum::width, minimum::height), 0);
+    savePng (pixels, window.getWidth(), window.getHeight(),
+             juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("ClapEditorMinimumSize.png"));
+
+    // "Inertia" is drawn whole inside the echo side, not cut at its left edge.
+    EXPECT_EQ (minimum::labelPixelsAtTheEchoSidesLeftEdge (pixels, window.getWidth()), 0);
+
+    // "Dry" and "Wet" each show their two bars as one block, with the panel between them.
+    const auto runs = minimum::barRunsBelowPan (pixels, window.getWidth());
+    ASSERT_EQ (runs.size(), 2u);
+    EXPECT_GE (runs[1].first - runs[0].second, 2) << "the gap between Dry and Wet";
+    EXPECT_GE (runs[0].second - runs[0].first, 20) << "Dry's two bars";
+    EXPECT_GE (runs[1].second - runs[1].first, 20) << "Wet's two bars";
 
     closeWithoutXErrors (window);
 }

@@ -2,12 +2,14 @@
 // X server: the host's window embeds the plug-in's view, which opens at its default size,
 // lets the host resize it within its limits, follows the host's mode switch, draws its
 // text in the same faces in the process's first editor as in later ones, and opens and
-// closes again and again while the plug-in plays under automation without an X error.
+// closes again and again while the plug-in plays under automation without an X error;
+// at the minimum size its labels stay in their panels and "Dry" and "Wet" apart.
 // The tests keep screenshots (Vst3EditorSane.png, Vst3EditorFafo.png,
-// Vst3EditorFirstTopBar.png next to the test binary).
+// Vst3EditorFirstTopBar.png, Vst3EditorMinimumSize.png next to the test binary).
 
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/EditorCaptures.h"
+#include "tests/helpers/MinimumSizePixels.h"
 #include "tests/helpers/Vst3HostState.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
@@ -393,6 +395,42 @@ TEST_F (Vst3EditorTest, HazesOnlyWhileTheSidechainIsMonitoredAndOpeningWritesNot
     const auto monitoring = host.waitUntilDrawn (defaultWidth, defaultHeight);
     EXPECT_TRUE (isHazed (monitoring[(size_t) (5 * defaultWidth + 5)]));
     savePng (monitoring, defaultWidth, defaultHeight, juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("Vst3EditorScMon.png"));
+
+    host.close();
+    runMessageLoopFor (100);
+    host.window.sync();
+    EXPECT_EQ (realErrors (host.window.getErrors()), "");
+}
+
+TEST_F (Vst3EditorTest, AtTheMinimumSizeKeepsItsLabelsInTheirPanelsAndDryAndWetApart)
+{
+    namespace minimum = pulsotrope::testing::minimumSize;
+
+    // FAFO with "Dry" and "Wet" unlinked, as the host's generic controls set them.
+    parameter ("fafoMode").setValueNotifyingHost (1.0f);
+    parameter ("dryGainLink").setValueNotifyingHost (0.0f);
+    parameter ("wetGainLink").setValueNotifyingHost (0.0f);
+
+    HostWindow host (xvfb->getName(), minimum::width, minimum::height);
+    auto* editor = host.open (plugin());
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (minimum::width, minimum::height);
+    host.holder.setSize (minimum::width, minimum::height);
+
+    const auto pixels = host.waitUntilDrawn (minimum::width, minimum::height);
+    ASSERT_EQ (uncoveredPixels (pixels, minimum::width, minimum::width, minimum::height), 0);
+    savePng (pixels, minimum::width, minimum::height,
+             juce::File (PULSOTROPE_SCREENSHOT_DIR).getChildFile ("Vst3EditorMinimumSize.png"));
+
+    // "Inertia" is drawn whole inside the echo side, not cut at its left edge.
+    EXPECT_EQ (minimum::labelPixelsAtTheEchoSidesLeftEdge (pixels, minimum::width), 0);
+
+    // "Dry" and "Wet" each show their two bars as one block, with the panel between them.
+    const auto runs = minimum::barRunsBelowPan (pixels, minimum::width);
+    ASSERT_EQ (runs.size(), 2u);
+    EXPECT_GE (runs[1].first - runs[0].second, 2) << "the gap between Dry and Wet";
+    EXPECT_GE (runs[0].second - runs[0].first, 20) << "Dry's two bars";
+    EXPECT_GE (runs[1].second - runs[1].first, 20) << "Wet's two bars";
 
     host.close();
     runMessageLoopFor (100);

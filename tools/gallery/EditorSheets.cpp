@@ -1,7 +1,10 @@
 // The sheets of the whole editor window: SANE and FAFO at the default size with echoes in
-// the cascade display, the sidechain-monitor overlay, and the minimum size.
+// the cascade display, the sidechain-monitor overlay, the minimum size, and the window at
+// its minimum, an in-between, the default and the maximum size, linked and unlinked, in
+// its own pixels.
 
 #include "tests/helpers/CascadeOnsets.h"
+#include "tests/helpers/ChannelsApart.h"
 #include "tools/gallery/GallerySheet.h"
 #include "ui/editor/PulsotropeEditor.h"
 
@@ -28,7 +31,7 @@ using Setting = std::function<void (PulsotropeProcessor&)>;
 class EditorCell : public juce::Component
 {
 public:
-    EditorCell (const Setting& setting, int width, int height)
+    EditorCell (const Setting& setting, int width, int height, bool unlinkEverything = false)
     {
         setting (processor);
         processor.meterScA = 0.4f;
@@ -40,6 +43,10 @@ public:
         editor->setSize (width, height);
         addAndMakeVisible (*editor);
         setSize (width, height);
+
+        // As the double click on "Link All" does.
+        if (unlinkEverything)
+            editor->linkAllLogic.unlinkEverything();
 
         pulsotrope::testing::playCascadeOnsets (processor, editor->cascadeMeter, 75);
         updateMeters (*editor);
@@ -80,6 +87,26 @@ void monitorSetting (PulsotropeProcessor& processor)
     setPlain (processor, P::PID_SC_MON, 1.0f);
 }
 
+void fafoChannelsApartSetting (PulsotropeProcessor& processor)
+{
+    pulsotrope::testing::setChannelsApart (processor);
+    fafoSetting (processor);
+}
+
+/** The window at one size in its own pixels: SANE and FAFO, linked and unlinked. */
+Sheet makeEditorSizeSheet (int width, int height)
+{
+    const auto defaults = [] (PulsotropeProcessor&) {};
+    const auto size = juce::String (width) + " x " + juce::String (height);
+    Sheet sheet ("Editor at " + juce::String (width) + "x" + juce::String (height), 2, width, height, 1.0f);
+
+    sheet.add (std::make_unique<EditorCell> (defaults, width, height), "SANE, linked, at " + size);
+    sheet.add (std::make_unique<EditorCell> (pulsotrope::testing::setChannelsApart, width, height, true), "SANE, unlinked, at " + size);
+    sheet.add (std::make_unique<EditorCell> (fafoSetting, width, height), "FAFO, linked, at " + size);
+    sheet.add (std::make_unique<EditorCell> (fafoChannelsApartSetting, width, height, true), "FAFO, unlinked, at " + size);
+    return sheet;
+}
+
 Sheet makeEditorSheet (const juce::String& title, std::initializer_list<std::pair<Setting, juce::String>> cells,
                        int width, int height)
 {
@@ -105,6 +132,13 @@ Sheets makeEditorSheets (PulsotropeProcessor&, const PulsotLookAndFeel&)
     sheets.push_back (makeEditorSheet ("Editor minimum size", { { defaults, "SANE at 900 x 574" },
                                                                 { fafoSetting, "FAFO at 900 x 574" } },
                                        PulsotropeEditor::minWidth, PulsotropeEditor::minHeight));
+
+    for (const auto& [width, height] : { std::pair { PulsotropeEditor::minWidth, PulsotropeEditor::minHeight },
+                                         std::pair { 1127, 724 },
+                                         std::pair { PulsotropeEditor::defaultWidth, PulsotropeEditor::defaultHeight },
+                                         std::pair { PulsotropeEditor::maxWidth, PulsotropeEditor::maxHeight } })
+        sheets.push_back (makeEditorSizeSheet (width, height));
+
     return sheets;
 }
 } // namespace gallery

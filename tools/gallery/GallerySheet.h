@@ -22,8 +22,11 @@ inline const juce::Colour captionColour (0xff90b0a8);
 class Sheet
 {
 public:
-    Sheet (juce::String titleIn, int columnsIn, int cellWidthIn, int cellHeightIn)
-        : title (std::move (titleIn)), columns (columnsIn), cellWidth (cellWidthIn), cellHeight (cellHeightIn)
+    /** `pixelScale` is the sheet's pixels per component pixel: 2 for a close look at the
+        controls, 1 where a picture must show the editor exactly as a window does. */
+    Sheet (juce::String titleIn, int columnsIn, int cellWidthIn, int cellHeightIn, float pixelScaleIn = scale)
+        : title (std::move (titleIn)), columns (columnsIn), cellWidth (cellWidthIn), cellHeight (cellHeightIn),
+          pixelScale (pixelScaleIn)
     {
     }
 
@@ -42,11 +45,11 @@ public:
         const auto width = columns * (cellWidth + gap) + gap;
         const auto height = titleHeight + rows * (cellHeight + captionHeight + gap) + gap;
 
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
-                           juce::roundToInt ((float) height * scale), true);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * pixelScale),
+                           juce::roundToInt ((float) height * pixelScale), true);
         {
             juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
+            g.addTransform (juce::AffineTransform::scale (pixelScale));
             g.fillAll (sheetColour);
             g.setColour (captionColour);
             g.setFont (getAveriaFont (18.0f));
@@ -93,6 +96,7 @@ private:
 
     juce::String title;
     int columns, cellWidth, cellHeight;
+    float pixelScale;
     std::vector<Cell> cells;
 };
 
@@ -131,6 +135,8 @@ Sheets makeLeftPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 /** The sheet of the echo-side panel (SANE, FAFO, unlinked, send mode, minimum size). */
 Sheets makeRightPanelSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 
-/** The whole editor: SANE and FAFO, the sidechain-monitor overlay, the minimum size. */
+/** The whole editor: SANE and FAFO, the sidechain-monitor overlay, the minimum size, and
+    the window in its own pixels at 900 x 574, 1127 x 724, 1340 x 875 and 2800 x 1640,
+    linked and unlinked. */
 Sheets makeEditorSheets (PulsotropeProcessor&, const PulsotLookAndFeel&);
 } // namespace gallery

@@ -120,7 +120,7 @@ Sheet makePanelSheet()
     add (defaults, true, "FAFO, defaults: everything linked");
     add (unlinkedSetting, true, "FAFO, channels apart and unlinked, B in ms, M/S");
     add (sendSetting, true, "FAFO, send mode (Dry dimmed), glide and overshoot on");
-    add (unlinkedSetting, true, "FAFO at the editor's minimum size (row labels keep their 25.5 px)", 376, 470);
+    add (unlinkedSetting, true, "FAFO at the editor's minimum size", 376, 470);
     return sheet;
 }
 } // namespace

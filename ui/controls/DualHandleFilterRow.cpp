@@ -206,11 +206,15 @@ void DualHandleFilterRow::resized()
     linkButton.setBounds (grid.linkButton());
 }
 
-void DualHandleFilterRow::paint (juce::Graphics& g)
+FittedText DualHandleFilterRow::labelText() const
 {
     const RowGrid grid (*this);
+    const juce::Rectangle<int> box (4, 0, juce::jmax (0, grid.controlX - 8), juce::jmax (0, grid.laneHeight));
+    return { label, box, grid.labelFont (label, (float) box.getWidth()), juce::Justification::centredRight };
+}
+
+void DualHandleFilterRow::paint (juce::Graphics& g)
+{
     g.setColour (labelColour);
-    g.setFont (getAveriaFont (RowGrid::labelFontHeight));
-    g.drawText (label, juce::Rectangle<int> (4, 0, juce::jmax (0, grid.controlX - 8), juce::jmax (0, grid.laneHeight)),
-                juce::Justification::centredRight, true);
+    labelText().draw (g);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/DualHandleSlider.h"
+#include "ui/controls/FittedText.h"
 #include "ui/controls/ParameterWatcher.h"
 #include "ui/controls/TextButtons.h"
 
@@ -54,6 +55,10 @@ public:
 
     /** True when B's band equals A's (what linking would copy is already in B). */
     bool channelsAgree() const;
+
+    /** The label as paint() draws it, beside channel A's slider: its box in the row and its
+        font, shrunk where the design's 25.5 px do not fit the row. */
+    FittedText labelText() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;

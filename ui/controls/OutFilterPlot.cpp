@@ -4,6 +4,7 @@
 #include "ui/controls/OutFilterResponse.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 
 const juce::Colour OutFilterPlot::channelColours[2] { juce::Colour (0xffa0d8d0), juce::Colour (0xffe8d090) };
@@ -21,6 +22,8 @@ constexpr float otherAlpha = 0.65f;
 constexpr float otherThickness = 1.5f;
 constexpr float shownThickness = 3.0f;
 constexpr float axisFontHeight = 9.57f;
+constexpr int frequencyLabelValues[] { 100, 1000, 10000 };
+constexpr int levelLabelValues[] { -12, -6, 6, 12 };
 constexpr float channelLabelFontHeight = 17.4f;
 constexpr int labelShadowRadius = 6;
 
@@ -231,33 +234,63 @@ void OutFilterPlot::paintBellGlow (juce::Graphics& g, const OutFilterGeometry& g
     }
 }
 
+OutFilterPlot::AxisLabels OutFilterPlot::axisLabels (const OutFilterGeometry& geometry)
+{
+    const auto font = getAveriaFont (axisFontHeight);
+    const auto bottom = (float) (OutFilterGeometry::top + geometry.ph);
+    const auto innerRight = (float) geometry.inner().getRight();
+    AxisLabels labels;
+
+    for (size_t i = 0; i < labels.levels.size(); ++i)
+    {
+        const auto d = levelLabelValues[i];
+        const auto y = geometry.levelToY ((float) d);
+        labels.levels[i] = { (d > 0 ? "+" : "") + juce::String (d),
+                             { rounded (innerRight - 24.0f), rounded (y - 5.0f), 22, 11 },
+                             font, juce::Justification::right };
+    }
+
+    for (size_t i = 0; i < labels.frequencies.size(); ++i)
+    {
+        const auto f = frequencyLabelValues[i];
+        const auto x = geometry.freqToX ((float) f);
+        auto& label = labels.frequencies[i];
+        label = { f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k",
+                  { rounded (x + 2.0f), rounded (bottom - 16.0f), 32, 12 }, font, juce::Justification::left };
+
+        // In a low plot the level labels come down to the frequency labels: one that would
+        // come within a pixel of them goes before its tick instead of after it.
+        const auto text = label.textBounds().expanded (1.0f);
+        const auto meetsLevels = std::any_of (labels.levels.begin(), labels.levels.end(),
+                                              [&text] (const FittedText& level) { return level.textBounds().intersects (text); });
+
+        if (meetsLevels)
+        {
+            label.box.setX (rounded (x - 2.0f) - label.box.getWidth());
+            label.justification = juce::Justification::right;
+        }
+    }
+
+    return labels;
+}
+
 void OutFilterPlot::paintAxisLabels (juce::Graphics& g, const OutFilterGeometry& geometry)
 {
-    g.setFont (getAveriaFont (axisFontHeight));
+    const auto labels = axisLabels (geometry);
     const auto bottom = (float) (OutFilterGeometry::top + geometry.ph);
 
     g.setColour (tickColour.withAlpha (0.65f));
 
-    for (const auto f : { 100, 1000, 10000 })
+    for (size_t i = 0; i < labels.frequencies.size(); ++i)
     {
-        const auto x = geometry.freqToX ((float) f);
-        g.fillRect (x, bottom - 5.0f, 1.0f, 5.0f);
-
-        const auto text = f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k";
-        g.drawText (text, juce::Rectangle<int> (rounded (x + 2.0f), rounded (bottom - 16.0f), 32, 12),
-                    juce::Justification::left, false);
+        g.fillRect (geometry.freqToX ((float) frequencyLabelValues[i]), bottom - 5.0f, 1.0f, 5.0f);
+        labels.frequencies[i].draw (g);
     }
 
     g.setColour (paleColour.withAlpha (0.65f));
-    const auto innerRight = (float) geometry.inner().getRight();
 
-    for (const auto d : { -12, -6, 6, 12 })
-    {
-        const auto text = (d > 0 ? "+" : "") + juce::String (d);
-        const auto y = geometry.levelToY ((float) d);
-        g.drawText (text, juce::Rectangle<int> (rounded (innerRight - 24.0f), rounded (y - 5.0f), 22, 11),
-                    juce::Justification::right, false);
-    }
+    for (const auto& label : labels.levels)
+        label.draw (g);
 }
 
 void OutFilterPlot::paintChannelLabels (juce::Graphics& g, const OutFilterGeometry& geometry, int shownChannel)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/controls/FittedText.h"
 #include "ui/controls/OutFilterGeometry.h"
 #include "ui/controls/OutFilterSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 /** Paints the filter row's response plot: the shown channel's curve and handles over the
     other channel's fainter curve and handles, the bell's glow, the axis labels and, while
@@ -32,6 +35,17 @@ public:
     /** The points of a channel's curve: one per pixel column of the inner rectangle, its
         level clamped to the plot. */
     static juce::Path responseCurve (const OutFilterGeometry&, const OutFilterSettings&);
+
+    /** The axis labels: 100, 1k and 10k after their ticks along the bottom (a label that
+        would run into the level labels goes before its tick), and -12, -6, +6 and +12 at
+        their levels along the right edge. */
+    struct AxisLabels
+    {
+        std::array<FittedText, 3> frequencies;
+        std::array<FittedText, 4> levels;
+    };
+
+    static AxisLabels axisLabels (const OutFilterGeometry&);
 
     /** How often a curve's points have been worked out. */
     int getCurveComputationCount() const noexcept { return curveComputations; }

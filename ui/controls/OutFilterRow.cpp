@@ -608,7 +608,8 @@ void OutFilterRow::resized()
     const auto height = getHeight();
     const auto ph = height - OutFilterGeometry::top;
 
-    linkButton.setBounds (grid.linkButton().getX(), (height - 14) / 2, RowGrid::linkButtonSize, RowGrid::linkButtonSize);
+    linkButton.setBounds (grid.linkButtonCentreX() - RowGrid::linkButtonSize / 2, (height - 14) / 2,
+                          RowGrid::linkButtonSize, RowGrid::linkButtonSize);
 
     const auto channelX = (int) ((float) getWidth() / RowGrid::designWidth * 135.0f) + 10;
     const auto channelWidth = (int) (60.0f * s);

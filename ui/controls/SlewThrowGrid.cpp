@@ -124,8 +124,6 @@ void SlewThrowGrid::paintOverChildren (juce::Graphics& g)
         }
     }
 
-    g.setFont (getAveriaFont (captionFontHeight));
-
     for (int column = 0; column < numColumns; ++column)
     {
         const auto bounds = headers[(size_t) column].getBounds().toFloat();
@@ -134,6 +132,14 @@ void SlewThrowGrid::paintOverChildren (juce::Graphics& g)
         g.setColour (captionOutlineColour);
         g.drawRect (bounds, 1.0f);
         g.setColour (captionTextColour);
-        g.drawText (colLabels_[column], bounds, juce::Justification::centred, true);
+        captionText (column).draw (g);
     }
+}
+
+FittedText SlewThrowGrid::captionText (int column) const
+{
+    const auto bounds = headers[(size_t) column].getBounds();
+    const auto* caption = colLabels_[column];
+    const auto font = FittedText::fit (getAveriaFont (captionFontHeight), caption, (float) (bounds.getWidth() - 4));
+    return { caption, bounds, font, juce::Justification::centred };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/BeforeAfterButton.h"
+#include "ui/controls/FittedText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,6 +37,10 @@ public:
 
     /** The Before or After cell of a row. */
     BeforeAfterButton& beforeAfterCell (int row, int column) const;
+
+    /** A column's caption as paintOverChildren draws it over its header: centred, its
+        font shrunk where the caption is wider than the header (less 2 pixels each side). */
+    FittedText captionText (int column) const;
 
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;

@@ -539,14 +539,35 @@ void StereoSliderRow::timerCallback()
 }
 
 //==============================================================================
-StereoSliderRow::LabelColumn StereoSliderRow::labelColumn (const juce::Font& font) const
+StereoSliderRow::LabelColumn StereoSliderRow::labelColumn() const
 {
     const RowGrid grid (*this);
     LabelColumn column;
     column.circleSize = juce::jmax (8, grid.laneHeight - 1);
-    column.textWidth = (int) std::ceil (font.getStringWidthFloat (label));
+
+    // Circles and text lie between the column's start (4 when computed) and 4 pixels
+    // before the sliders, with 4 pixels between them.
+    const auto start = circleX >= 0 ? circleX : 4;
+    column.font = grid.labelFont (label, (float) (grid.controlX - column.circleSize - 8 - start));
+    column.textWidth = (int) std::ceil (column.font.getStringWidthFloat (label));
     column.x = circleX >= 0 ? circleX : grid.controlX - column.circleSize - column.textWidth - 8;
     return column;
+}
+
+FittedText StereoSliderRow::labelText() const
+{
+    const RowGrid grid (*this);
+
+    // The label always sits in channel A's lane.
+    if (curveA != nullptr || curveB != nullptr || labelBesideCircles)
+    {
+        const auto column = labelColumn();
+        const auto textX = curveSide != 0 ? column.x : column.x + column.circleSize + 4;
+        return { label, { textX, 0, column.textWidth, grid.laneHeight }, column.font, juce::Justification::centredRight };
+    }
+
+    const juce::Rectangle<int> box (4, 0, juce::jmax (0, grid.controlX - labelPad - 8), juce::jmax (0, grid.laneHeight));
+    return { label, box, grid.labelFont (label, (float) box.getWidth()), juce::Justification::centredRight };
 }
 
 void StereoSliderRow::resized()
@@ -579,7 +600,7 @@ void StereoSliderRow::resized()
 
     if (curveA != nullptr || curveB != nullptr)
     {
-        const auto column = labelColumn (getAveriaFont (RowGrid::labelFontHeight));
+        const auto column = labelColumn();
         const auto x = curveSide != 0 ? column.x + column.textWidth + 4 : column.x;
 
         if (curveA != nullptr)
@@ -609,21 +630,7 @@ void StereoSliderRow::paint (juce::Graphics& g)
     }
 
     g.setColour (fafoColours ? amberLabelColour : labelColour);
-    const auto font = getAveriaFont (RowGrid::labelFontHeight);
-    g.setFont (font);
-
-    // The label always sits in channel A's lane.
-    if (curveA != nullptr || curveB != nullptr || labelBesideCircles)
-    {
-        const auto column = labelColumn (font);
-        const auto textX = curveSide != 0 ? column.x : column.x + column.circleSize + 4;
-        g.drawText (label, textX, 0, column.textWidth, laneHeight, juce::Justification::centredRight, true);
-    }
-    else
-    {
-        g.drawText (label, 4, 0, juce::jmax (0, grid.controlX - labelPad - 8), juce::jmax (0, laneHeight),
-                    juce::Justification::centredRight, true);
-    }
+    labelText().draw (g);
 }
 
 void StereoSliderRow::paintOverChildren (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/CurveCircle.h"
+#include "ui/controls/FittedText.h"
 #include "ui/controls/MeterBar.h"
 #include "ui/controls/PulsotSlider.h"
 #include "ui/controls/SafeParameterAttachments.h"
@@ -123,6 +124,10 @@ public:
     /** The label of a fraction index, clamped into the envelope table or the glide table. */
     static juce::String formatFraction (int index, bool envelope);
 
+    /** The label as paint() draws it: its box in the row and its font, shrunk where the
+        design's 25.5 px do not fit the row. */
+    FittedText labelText() const;
+
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
@@ -153,14 +158,16 @@ private:
 
     void setBVisible (bool shouldBeVisible);
     void resetToDefaults();
-    /** The label column's curve circles and text: the circle size, the label's width in
-        the font, and the x where the column (circles and label) starts. */
+    /** The label column's curve circles and text: the circle size, the label's font
+        (fitted to the room the circles leave) and width in it, and the x where the
+        column (circles and label) starts. */
     struct LabelColumn
     {
         int circleSize = 0, textWidth = 0, x = 0;
+        juce::Font font;
     };
 
-    LabelColumn labelColumn (const juce::Font&) const;
+    LabelColumn labelColumn() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoSliderRow)
 };

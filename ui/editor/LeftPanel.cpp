@@ -1,6 +1,7 @@
 #include "ui/editor/LeftPanel.h"
 
 #include "processor/PulsotropeProcessor.h"
+#include "ui/controls/DesignScale.h"
 #include "ui/controls/FractionGridLabels.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 #include "ui/controls/UndoableEdit.h"
@@ -521,8 +522,76 @@ void LeftPanel::resized()
     numGridB.setBounds (x (10.0f), y (651.0f), numeratorWidth, gridHeight);
     denGridB.setBounds (x (10.0f), y (692.0f), denominatorWidth, gridHeight);
 
-    constexpr int linkSize = 28;
+    // Beside channel A's numerators, and no higher than their row.
+    const auto linkSize = juce::jmin (28, gridHeight);
     fracLinkButton.setBounds (x (604.0f) - linkSize / 2, y (495.0f) + gridHeight / 2 - linkSize / 2, linkSize, linkSize);
+}
+
+std::vector<LeftPanel::Caption> LeftPanel::captions() const
+{
+    const DesignScale design (*this, designWidth, designHeight);
+    const auto w = getWidth();
+    const auto m = design.x (18.0f);
+    const auto titleFont = getAveriaFont (titleFontHeight);
+    const auto captionFont = getAveriaFont (captionFontHeight);
+
+    std::vector<Caption> list;
+    const auto add = [&list] (const juce::String& text, juce::Rectangle<int> box, const juce::Font& font,
+                              juce::Justification justification, juce::Colour colour = captionColour)
+    {
+        list.push_back ({ FittedText::inBox (text, box, font, justification), colour });
+    };
+
+    add ("PULSOT SIDE", design.band (m, 18.0f, w - m, 44.0f), titleFont, juce::Justification::centredLeft);
+
+    if (fafoShown)
+    {
+        add ("20Hz-20kHz", design.band (0, 188.0f, design.x (580.0f), 203.0f), titleFont, juce::Justification::centredRight);
+        add ("SENSOR", design.band (m, 311.0f, w - m, 335.0f), titleFont, juce::Justification::centredLeft);
+    }
+
+    add ("FRACTIONS", design.band (m, 469.0f, w - m, 495.0f), titleFont, juce::Justification::centredLeft);
+
+    const auto gridColumnWidth = juce::jmax (1, design.x (481.0f));
+
+    if (! fracLinked)
+    {
+        add ("Chan A", design.band (design.x (10.0f), 471.0f, gridColumnWidth, 495.0f), titleFont, juce::Justification::centredRight,
+             channelCaptionColour);
+        add ("Chan B", design.band (design.x (10.0f), 627.0f, gridColumnWidth, 651.0f), titleFont, juce::Justification::centredRight,
+             channelCaptionColour);
+    }
+
+    // "prime" under the denominators' last four cells.
+    const auto primeWidth = (int) (0.15f * (float) w);
+    const auto primeX = design.x (528.0f) - primeWidth / 2;
+    const auto addPrime = [&] (float top, float bottom)
+    {
+        add ("prime", { primeX, design.y (top), primeWidth, juce::jmax (captionHeight, design.y (bottom) - design.y (top)) }, captionFont,
+             juce::Justification::centred);
+    };
+
+    addPrime (577.0f, 591.0f);
+
+    if (! fracLinked)
+        addPrime (733.0f, 747.0f);
+
+    const auto captionX = design.x (195.0f);
+    const auto captionWidth = juce::jmax (1, design.x (120.0f));
+    const auto addGridCaptions = [&] (const FractionGrid& numerators, const FractionGrid& denominators)
+    {
+        add ("numerator", { captionX, numerators.getY() - captionHeight, captionWidth, captionHeight }, captionFont,
+             juce::Justification::centredLeft);
+        add ("denominator", { captionX, denominators.getBottom() + 4, captionWidth, captionHeight }, captionFont,
+             juce::Justification::centredLeft);
+    };
+
+    addGridCaptions (numGridA, denGridA);
+
+    if (! fracLinked)
+        addGridCaptions (numGridB, denGridB);
+
+    return list;
 }
 
 void LeftPanel::paint (juce::Graphics& g)
@@ -530,78 +599,20 @@ void LeftPanel::paint (juce::Graphics& g)
     if (backdrop.isOpaque())
         g.fillAll (backdrop);
 
-    const auto w = getWidth();
-    const auto sx = (float) w / designWidth;
-    const auto sy = (float) getHeight() / designHeight;
-    const auto x = [sx] (float units) { return (int) (units * sx); };
-    const auto y = [sy] (float units) { return (int) (units * sy); };
-    const auto m = x (18.0f);
-
-    // The band between two design heights, as the captions use it.
-    const auto band = [&y] (int left, float top, int width, float bottom)
-    {
-        return juce::Rectangle<int> (left, y (top), width, y (bottom) - y (top));
-    };
-
+    const DesignScale design (*this, designWidth, designHeight);
     g.setColour (backgroundColour);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f * sy);
-
-    g.setFont (getAveriaFont (titleFontHeight));
-    g.setColour (captionColour);
-    g.drawText ("PULSOT SIDE", band (m, 18.0f, w - m, 44.0f), juce::Justification::centredLeft, true);
-
-    if (fafoShown)
-    {
-        g.drawText ("20Hz-20kHz", band (0, 188.0f, x (580.0f), 203.0f), juce::Justification::centredRight, true);
-        g.drawText ("SENSOR", band (m, 311.0f, w - m, 335.0f), juce::Justification::centredLeft, true);
-    }
-
-    g.drawText ("FRACTIONS", band (m, 469.0f, w - m, 495.0f), juce::Justification::centredLeft, true);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f * design.sy);
 
     // Along the bottom of the cascade display the editor lays over the panels.
-    if (x (445.0f) > 0)
+    if (design.x (445.0f) > 0)
     {
         g.setColour (dividerColour);
-        g.fillRect (x (135.0f), y (148.0f) + y (313.0f) - 4, x (445.0f), 2);
+        g.fillRect (design.x (135.0f), design.y (148.0f) + design.y (313.0f) - 4, design.x (445.0f), 2);
     }
 
-    const auto gridColumnWidth = juce::jmax (1, x (481.0f));
-
-    if (! fracLinked)
+    for (const auto& caption : captions())
     {
-        g.setColour (channelCaptionColour);
-        g.drawText ("Chan A", band (x (10.0f), 471.0f, gridColumnWidth, 495.0f), juce::Justification::centredRight, true);
-        g.drawText ("Chan B", band (x (10.0f), 627.0f, gridColumnWidth, 651.0f), juce::Justification::centredRight, true);
+        g.setColour (caption.colour);
+        caption.text.draw (g);
     }
-
-    // "prime" under the denominators' last four cells.
-    g.setFont (getAveriaFont (captionFontHeight));
-    g.setColour (captionColour);
-    const auto primeWidth = (int) (0.15f * (float) w);
-    const auto primeX = x (528.0f) - primeWidth / 2;
-    const auto drawPrime = [&] (float top, float bottom)
-    {
-        g.drawText ("prime", primeX, y (top), primeWidth, juce::jmax (captionHeight, y (bottom) - y (top)),
-                    juce::Justification::centred, true);
-    };
-
-    drawPrime (577.0f, 591.0f);
-
-    if (! fracLinked)
-        drawPrime (733.0f, 747.0f);
-
-    const auto captionX = x (195.0f);
-    const auto captionWidth = juce::jmax (1, x (120.0f));
-    const auto drawGridCaptions = [&] (const FractionGrid& numerators, const FractionGrid& denominators)
-    {
-        g.drawText ("numerator", captionX, numerators.getY() - captionHeight, captionWidth, captionHeight,
-                    juce::Justification::centredLeft, true);
-        g.drawText ("denominator", captionX, denominators.getBottom() + 4, captionWidth, captionHeight,
-                    juce::Justification::centredLeft, true);
-    };
-
-    drawGridCaptions (numGridA, denGridA);
-
-    if (! fracLinked)
-        drawGridCaptions (numGridB, denGridB);
 }

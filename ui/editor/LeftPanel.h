@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/DualHandleFilterRow.h"
+#include "ui/controls/FittedText.h"
 #include "ui/controls/FractionGrid.h"
 #include "ui/controls/LEDComponent.h"
 #include "ui/controls/OnsetSourceRow.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PulsotropeProcessor;
 
@@ -106,6 +108,17 @@ public:
     /** The colour the panel lies on. When it is opaque, the panel paints it into its
         rounded corners too, so that it can count as opaque (the editor sets it). */
     juce::Colour backdrop;
+
+    /** A text the panel paints (its title, the captions of the FAFO rows and of the
+        fraction grids): where and how it is drawn, shrunk where it does not fit its box. */
+    struct Caption
+    {
+        FittedText text;
+        juce::Colour colour;
+    };
+
+    /** The texts paint() draws, for the current mode, link and size. */
+    std::vector<Caption> captions() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,8 +1,10 @@
 #include "ui/editor/RightPanel.h"
 
 #include "processor/PulsotropeProcessor.h"
+#include "ui/controls/DesignScale.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 #include "ui/controls/UndoableEdit.h"
+#include "ui/controls/RowGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,7 @@ using P = PulsotropeProcessor;
 constexpr float designWidth = 626.0f, designHeight = 802.0f;
 constexpr float textFontHeight = 17.4f;
 constexpr int linkButtonSize = 28;
+constexpr int dryWetGap = 3;
 constexpr float dimmedAlpha = 0.4f;
 constexpr int reapplyRetryMs = 33;
 
@@ -1029,8 +1032,14 @@ void RightPanel::resized()
     outEqRow.setBounds (0, y (540.0f) - 14, w, filterHeight + 14);
     panRow.setBounds (0, y (648.0f), w, r);
     dryRow.setBounds (0, y (701.0f), w, d);
-    wetRow.setBounds (0, y (741.0f), w, d);
-    sendButton.setBounds (mx, y (741.0f) + (d / 2 - q) / 2, q, q);
+
+    // The design lets "Wet" follow "Dry" without a gap. Where their lanes are lower than
+    // at the editor's default size, the four bars would read as one block: "Wet" keeps a
+    // gap under "Dry".
+    const auto wetY = d / 2 < (int) RowGrid::fullLabelLaneHeight ? juce::jmax (y (741.0f), dryRow.getBottom() + dryWetGap)
+                                                                 : y (741.0f);
+    wetRow.setBounds (0, wetY, w, d);
+    sendButton.setBounds (mx, wetY + (d / 2 - q) / 2, q, q);
     msModeButton.setBounds (x (135.0f) - 4 - 2 * q, y (44.0f) + h2 + o, 2 * q, q);
 
     atkRow.circleX = x (18.0f);
@@ -1040,64 +1049,63 @@ void RightPanel::resized()
     wetRow.repaint();
 }
 
+std::vector<FittedText> RightPanel::captions() const
+{
+    const DesignScale design (*this, designWidth, designHeight);
+    const auto m = design.x (18.0f);
+    const auto font = getAveriaFont (textFontHeight);
+    std::vector<FittedText> list { FittedText::inBox ("ECHO SIDE", design.band (m, 18.0f, design.x (580.0f) - m, 44.0f), font,
+                                                      juce::Justification::centredLeft) };
+
+    if (fafoShown)
+    {
+        list.push_back (FittedText::inBox ("Fx", design.band (m, 198.0f, design.x (580.0f) - m, 222.0f), font,
+                                           juce::Justification::centredLeft));
+        list.push_back (FittedText::inBox ("OUT", design.band (m, 514.0f, design.x (52.0f), 540.0f), font,
+                                           juce::Justification::centredLeft));
+    }
+
+    return list;
+}
+
 void RightPanel::paint (juce::Graphics& g)
 {
     if (backdrop.isOpaque())
         g.fillAll (backdrop);
 
-    const auto w = getWidth();
-    const auto sx = (float) w / designWidth;
-    const auto sy = (float) getHeight() / designHeight;
-    const auto x = [sx] (float units) { return (int) (units * sx); };
-    const auto y = [sy] (float units) { return (int) (units * sy); };
-
-    const auto r = juce::jmax (1, y (50.0f));
-    const auto b = juce::jmax (8, r / 2 - 1);
-    const auto filterHeight = juce::jmax (1, y (108.0f));
-    const auto q = filterHeight / 4;
-    const auto mx = x (135.0f) - 4 - b / 2 - filterHeight / 8;
-    const auto linkX = x (604.0f) - linkButtonSize / 2;
-    const auto m = x (18.0f), c = x (135.0f), t = x (445.0f);
-
-    // The band between two design heights.
-    const auto band = [&y] (int left, float top, int width, float bottom)
-    {
-        return juce::Rectangle<int> (left, y (top), width, y (bottom) - y (top));
-    };
-
+    const DesignScale design (*this, designWidth, designHeight);
     g.setColour (backgroundColour);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f * sy);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f * design.sy);
 
-    g.setFont (getAveriaFont (textFontHeight));
-    g.setColour (captionColour);
-    g.drawText ("ECHO SIDE", band (m, 18.0f, x (580.0f) - m, 44.0f), juce::Justification::centredLeft, true);
-
-    if (! fafoShown)
-        return;
-
-    g.drawText ("Fx", band (m, 198.0f, x (580.0f) - m, 222.0f), juce::Justification::centredLeft, true);
-
-    if (t > 0)
+    if (fafoShown)
     {
-        g.setColour (dividerColour);
-        g.fillRect (c, y (198.0f) + (y (222.0f) - y (198.0f)) / 3, t, 2);
+        const auto r = juce::jmax (1, design.y (50.0f));
+        const auto b = juce::jmax (8, r / 2 - 1);
+        const auto filterHeight = juce::jmax (1, design.y (108.0f));
+        const auto q = filterHeight / 4;
+        const auto mx = design.x (135.0f) - 4 - b / 2 - filterHeight / 8;
+        const auto linkX = design.x (604.0f) - linkButtonSize / 2;
+        const auto c = design.x (135.0f), t = design.x (445.0f);
+
+        if (t > 0)
+        {
+            g.setColour (dividerColour);
+            g.fillRect (c, design.y (198.0f) + (design.y (222.0f) - design.y (198.0f)) / 3, t, 2);
+            g.fillRect (c, design.y (514.0f), t, 2);
+        }
+
+        // Guides framing the slew and throw section: between the sliders and the link
+        // button, and between the mode buttons and the sliders.
+        const auto span = design.y (510.0f) - design.y (342.0f);
+        const auto top = design.y (342.0f) + span / 20;
+        const auto length = 9 * span / 10;
+        g.setColour (guideColour);
+        g.fillRect ((design.x (580.0f) + linkX) / 2, top, 1, length);
+        g.fillRect ((mx + q + c) / 2, top, 1, length);
     }
 
-    // Guides framing the slew and throw section: between the sliders and the link
-    // button, and between the mode buttons and the sliders.
-    const auto span = y (510.0f) - y (342.0f);
-    const auto top = y (342.0f) + span / 20;
-    const auto length = 9 * span / 10;
-    g.setColour (guideColour);
-    g.fillRect ((x (580.0f) + linkX) / 2, top, 1, length);
-    g.fillRect ((mx + q + c) / 2, top, 1, length);
-
     g.setColour (captionColour);
-    g.drawText ("OUT", band (m, 514.0f, x (52.0f), 540.0f), juce::Justification::centredLeft, true);
 
-    if (t > 0)
-    {
-        g.setColour (dividerColour);
-        g.fillRect (c, y (514.0f), t, 2);
-    }
+    for (const auto& caption : captions())
+        caption.draw (g);
 }

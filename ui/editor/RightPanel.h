@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/FittedText.h"
 #include "ui/controls/OutFilterRow.h"
 #include "ui/controls/ParameterWatcher.h"
 #include "ui/controls/SlewThrowGrid.h"
@@ -133,6 +134,10 @@ public:
     /** The colour the panel lies on. When it is opaque, the panel paints it into its
         rounded corners too, so that it can count as opaque (the editor sets it). */
     juce::Colour backdrop;
+
+    /** The captions paint() draws ("ECHO SIDE", and in FAFO mode "Fx" and "OUT"): where
+        and how, shrunk where they do not fit their boxes. */
+    std::vector<FittedText> captions() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -376,3 +376,54 @@ TEST (OutFilterPlot, ARowTooSmallForAPlotPaintsOnlyTheChannelLabels)
     const auto labelArea = juce::Rectangle<int> (120, 0, 60, 14);
     EXPECT_GT (countPixels (image, [] (juce::Colour c) { return c.getAlpha() > 100; }, labelArea), 5);
 }
+
+TEST (OutFilterPlot, AFrequencyLabelThatWouldRunIntoTheLevelLabelsGoesBeforeItsTick)
+{
+    ScopedPulsotLookAndFeel lookAndFeel;
+
+    struct Case
+    {
+        int width, height;
+        bool tenKBeforeItsTick;
+        const char* size;
+    };
+
+    // The row in the editor at its default, two in-between, its minimum and its maximum
+    // size: only in the lowest plots do -6 and -12 come down to 10k.
+    const Case cases[] = {
+        { 558, 111, false, "default" },
+        { 470, 94, false, "1127 x 724" },
+        { 401, 81, true, "960 x 612" },
+        { 376, 77, true, "minimum" },
+        { 1167, 194, false, "maximum" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        const OutFilterGeometry geometry (c.width, c.height);
+        const auto labels = OutFilterPlot::axisLabels (geometry);
+        const char* const texts[] = { "100", "1k", "10k" };
+
+        for (size_t i = 0; i < labels.frequencies.size(); ++i)
+        {
+            const auto& label = labels.frequencies[i];
+            const auto tick = geometry.freqToX (i == 0 ? 100.0f : (i == 1 ? 1000.0f : 10000.0f));
+            const auto before = i == 2 && c.tenKBeforeItsTick;
+            EXPECT_EQ (label.text, texts[i]);
+
+            if (before)
+                EXPECT_LE (label.inkBounds().getRight(), tick - 1.0f) << label.text;
+            else
+                EXPECT_GE (label.inkBounds().getX(), tick + 1.0f) << label.text;
+
+            for (const auto& level : labels.levels)
+                EXPECT_FALSE (label.inkBounds().expanded (0.5f).intersects (level.inkBounds().expanded (0.5f)))
+                    << label.text << " and " << level.text;
+        }
+
+        // The level labels stay where they are, right-aligned inside the plot.
+        for (const auto& level : labels.levels)
+            EXPECT_LE (level.inkBounds().getRight(), (float) geometry.inner().getRight());
+    }
+}

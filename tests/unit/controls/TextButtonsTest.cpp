@@ -168,15 +168,6 @@ juce::Image maskOf (const juce::Image& image, const PixelTest& test)
                 mask.setPixelAt (x, y, juce::Colours::white);
     return mask;
 }
-
-bool sameMask (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (ModeButton, FadeCrossesFromTheModeTextToTheHint)
@@ -202,9 +193,9 @@ TEST (ModeButton, FadeCrossesFromTheModeTextToTheHint)
     EXPECT_NEAR (modeLead.getRight(), hintLead.getRight(), 8);
 
     // The hint word is the other mode: SANE as the hint of FAFO looks like SANE as the mode.
-    EXPECT_TRUE (sameMask (maskOf (mode, fullWord), maskOf (paintMode (true, 1.0f), fullWord)));
-    EXPECT_FALSE (sameMask (maskOf (mode, fullWord), maskOf (hint, fullWord)));
-    EXPECT_TRUE (sameMask (maskOf (hint, fullWord), maskOf (paintMode (true, 0.0f), fullWord)));
+    EXPECT_TRUE (samePixels (maskOf (mode, fullWord), maskOf (paintMode (true, 1.0f), fullWord)));
+    EXPECT_FALSE (samePixels (maskOf (mode, fullWord), maskOf (hint, fullWord)));
+    EXPECT_TRUE (samePixels (maskOf (hint, fullWord), maskOf (paintMode (true, 0.0f), fullWord)));
 
     // Half way both pairs show at half alpha: no pixel reaches a full colour, and ink
     // stands where only "Click for " reaches.

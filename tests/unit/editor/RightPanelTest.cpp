@@ -236,7 +236,7 @@ TEST (RightPanel, LaysItsChildrenOutAtTheEditorsSizes)
             { "slewTimeButtonA", { 64, 200, 15, 15 } }, { "slewTimeButtonB", { 64, 214, 15, 15 } },
             { "slewThrowGrid", { 0, 232, 376, 35 } }, { "slewThrowLinkButton", { 348, 235, 28, 28 } },
             { "momentumRow", { 0, 269, 376, 29 } }, { "outEqRow", { 0, 302, 376, 77 } }, { "panRow", { 0, 379, 376, 29 } },
-            { "dryRow", { 0, 410, 376, 23 } }, { "wetRow", { 0, 434, 376, 23 } }, { "sendButton", { 64, 432, 15, 15 } },
+            { "dryRow", { 0, 410, 376, 23 } }, { "wetRow", { 0, 436, 376, 23 } }, { "sendButton", { 64, 434, 15, 15 } },
             { "msModeButton", { 47, 39, 30, 15 } } },
           10, 17 },
         { "maximum", 1167, 1343,
