@@ -2,6 +2,7 @@
 
 #include "processor/state/ExternalXml.h"
 #include "tests/helpers/BuiltModules.h"
+#include "tests/helpers/HostStateBlocks.h"
 #include "tools/hosting/ModuleHost.h"
 
 #include <gtest/gtest.h>
@@ -44,47 +45,6 @@ juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
 void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block)
 {
     plugin.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-/** The host keeps the module's state as XML with the component state in base64; inside
-    that is the plug-in's own block (magic number, length, XML text). */
-std::unique_ptr<juce::XmlElement> pluginStateXml (const juce::MemoryBlock& hostBlock)
-{
-    const auto head = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
-
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        return nullptr;
-
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-}
-
-/** The host block with the component state replaced. */
-juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostBlock, const juce::MemoryBlock& component)
-{
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
-
-    auto* componentElement = head->getChildByName ("IComponent");
-    componentElement->deleteAllChildElements();
-    componentElement->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*head, result);
-    return result;
-}
-
-/** The plug-in's own block around some XML text: magic number, length, text, 0. */
-juce::MemoryBlock pluginBlockWithText (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    out.flush();
-    return block;
 }
 
 /** Random values, as a host's automation writes them: switches and choices on their
