@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 #include <tuple>
 
 namespace
@@ -115,7 +116,7 @@ juce::String contentOf (const juce::File& file)
     return S_ISREG (info.st_mode) ? file.loadFileAsString() : juce::String ("(not a regular file)");
 }
 
-class SettingsFileModuleTest : public ::testing::TestWithParam<std::tuple<const char*, int>>
+class SettingsFileModuleTest : public ::testing::TestWithParam<std::tuple<std::string, int>>
 {
 protected:
     void SetUp() override
@@ -132,7 +133,7 @@ protected:
 
     juce::File module() const
     {
-        return juce::String (std::get<0> (GetParam())) == "VST3" ? builtVst3Bundle() : builtClapModule();
+        return std::get<0> (GetParam()) == "VST3" ? builtVst3Bundle() : builtClapModule();
     }
 
     const SettingsCase& settingsCase() const { return settingsCases[std::get<1> (GetParam())]; }
@@ -158,8 +159,8 @@ TEST_P (SettingsFileModuleTest, AnInstanceIsCreatedAndPlaysAndTheFileStaysAsItWa
 
 INSTANTIATE_TEST_SUITE_P (
     BothModules, SettingsFileModuleTest,
-    ::testing::Combine (::testing::Values ("VST3", "CLAP"), ::testing::Range (0, (int) std::size (settingsCases))),
-    [] (const ::testing::TestParamInfo<std::tuple<const char*, int>>& param)
+    ::testing::Combine (::testing::Values (std::string ("VST3"), std::string ("CLAP")), ::testing::Range (0, (int) std::size (settingsCases))),
+    [] (const ::testing::TestParamInfo<std::tuple<std::string, int>>& param)
     {
-        return std::string (std::get<0> (param.param)) + "_" + settingsCases[std::get<1> (param.param)].name;
+        return std::get<0> (param.param) + "_" + settingsCases[std::get<1> (param.param)].name;
     });
