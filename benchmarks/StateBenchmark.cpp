@@ -1,7 +1,7 @@
 // State benchmarks: restoring the plug-in state a host keeps, as saved (the parameters and
-// the factory bank), and filled with elements that name no parameter up to a sixteenth of
-// the largest size taken and up to all of it; saving such a state again; importing a
-// preset of those sizes.
+// the factory bank), and crafted states up to a sixteenth of the largest size taken and up
+// to all of it, which repeat one piece that is no part of a state; saving again after such
+// a restore; importing a preset filled with elements that name no parameter.
 
 #include "processor/PulsotropeProcessor.h"
 #include "tests/helpers/ProcessorState.h"
@@ -10,22 +10,60 @@
 
 namespace
 {
+/** A crafted state: `unit` repeated between `head` and `tail`, with "#" in it replaced by
+    the repetition's number. */
+struct CraftedState
+{
+    const char* what;
+    const char* head;
+    const char* unit;
+    const char* tail;
+};
+
+const CraftedState craftedStates[] = {
+    { "unknown elements",
+      "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/>", "<u id=\"1\"/>", "</PulsotropeParams>" },
+    { "attributes of the root",
+      "<PulsotropeParams schemaVersion=\"4\"", " a#=\"\"", "><PARAM id=\"feedbackA\" value=\"0.5\"/></PulsotropeParams>" },
+    { "one parameter again and again",
+      "<PulsotropeParams schemaVersion=\"4\">", "<PARAM id=\"feedbackA\" value=\"0.5\"/>", "</PulsotropeParams>" },
+    { "parameters that do not exist",
+      "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/>", "<PARAM id=\"p#\" value=\"1\"/>", "</PulsotropeParams>" },
+    { "slots of one number",
+      "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/><PresetBank currentSlot=\"1\">",
+      "<Slot index=\"1\" name=\"x\"/>", "</PresetBank></PulsotropeParams>" },
+    { "a slot of unknown elements",
+      "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/><PresetBank><Slot index=\"1\" name=\"x\"><PulsotropeParams>",
+      "<u id=\"1\"/>", "</PulsotropeParams></Slot></PresetBank></PulsotropeParams>" },
+};
+
+/** A state block of about `bytes` of XML text of a crafted kind. */
+juce::MemoryBlock craftedStateOf (const CraftedState& kind, size_t bytes)
+{
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " << kind.head;
+
+    const juce::String unit (kind.unit), tail (kind.tail);
+
+    for (int i = 0;; ++i)
+    {
+        const auto piece = unit.replace ("#", juce::String (i));
+
+        if (text.getDataSize() + piece.getNumBytesAsUTF8() + tail.getNumBytesAsUTF8() > bytes)
+            break;
+
+        text << piece;
+    }
+
+    text << tail;
+    return pulsotrope::testing::stateBlockWithText (text.toUTF8());
+}
+
 /** A state block of about `bytes` of XML text whose root holds one value followed by
     short elements that name no parameter. */
 juce::MemoryBlock stateFilledTo (size_t bytes)
 {
-    juce::MemoryOutputStream text;
-    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PulsotropeParams schemaVersion=\"4\">"
-            "<PARAM id=\"feedbackA\" value=\"0.5\"/>";
-
-    const juce::String unknown ("<u id=\"1\"/>");
-    const juce::String end ("</PulsotropeParams>");
-
-    while (text.getDataSize() + unknown.getNumBytesAsUTF8() + end.getNumBytesAsUTF8() <= bytes)
-        text << unknown;
-
-    text << end;
-    return pulsotrope::testing::stateBlockWithText (text.toUTF8());
+    return craftedStateOf (craftedStates[0], bytes);
 }
 
 void restoreState (benchmark::State& state, const juce::MemoryBlock& block)
@@ -59,6 +97,14 @@ void BM_RestoreStateOfUnknownElements (benchmark::State& state)
     restoreState (state, stateFilledTo (sizeOf (state)));
 }
 
+/** The arguments: the kind of crafted state (craftedStates) and its size in sixteenths. */
+void BM_RestoreCraftedState (benchmark::State& state)
+{
+    const auto& kind = craftedStates[state.range (0)];
+    state.SetLabel (kind.what);
+    restoreState (state, craftedStateOf (kind, (size_t) state.range (1) * (maxExternalXmlBytes / 16)));
+}
+
 void BM_SaveStateHoldingUnknownElements (benchmark::State& state)
 {
     PulsotropeProcessor processor;
@@ -88,6 +134,7 @@ void BM_ImportPresetOfUnknownElements (benchmark::State& state)
 
 BENCHMARK (BM_RestoreSavedState)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RestoreStateOfUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RestoreCraftedState)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 16 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveStateHoldingUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportPresetOfUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
 

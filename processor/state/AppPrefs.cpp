@@ -1,8 +1,7 @@
 #include "processor/state/AppPrefs.h"
 
 #include "processor/state/ExternalFiles.h"
-
-#include <atomic>
+#include "processor/state/ExternalXml.h"
 
 namespace
 {
@@ -21,39 +20,69 @@ juce::PropertiesFile::Options settingsFileOptions()
     options.processLock = nullptr;
     return options;
 }
+
+bool isAppPrefKey (const juce::String& name)
+{
+    for (const auto* key : AppPrefKeys::all)
+        if (name == key)
+            return true;
+
+    return false;
+}
 } // namespace
 
-juce::PropertiesFile* getAppPrefs()
+juce::StringPairArray readAppPrefsFile (const juce::File& file)
 {
-    // Function-local statics: C++ runs each initialiser exactly once, even when a host
-    // constructs instances on two threads at the same time. Setting the options and
-    // opening the file both happen inside that one-time initialisation.
-    static juce::ApplicationProperties properties;
-    static juce::PropertiesFile* const userSettings = []
-    {
-        properties.setStorageParameters (settingsFileOptions());
-        return properties.getUserSettings();
-    }();
+    juce::StringPairArray values (false);
+    const auto text = readExternalTextFile (file, maxAppPrefsFileBytes);
 
-    return userSettings;
+    if (! text.has_value())
+        return values;
+
+    const auto document = parseExternalXml (*text);
+
+    if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+        return values;
+
+    // JUCE's own reading of a "VALUE": a value that looked like XML when it was saved is
+    // stored as a child element.
+    for (auto* value : document->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = value->getStringAttribute ("name");
+
+        if (isAppPrefKey (name))
+            values.set (name, value->getFirstChildElement() != nullptr
+                                  ? value->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                  : value->getStringAttribute ("val"));
+    }
+
+    return values;
 }
 
-bool saveAppPrefs()
+AppPrefsFile::AppPrefsFile()
+    : juce::PropertiesFile (juce::File(), settingsFileOptions()),
+      location (settingsFileOptions().getDefaultFile())
 {
-    // Set while the file on disk lacks changes that an earlier save could not write.
-    static std::atomic<bool> changesUnsaved { false };
+    getAllProperties().addArray (readAppPrefsFile (location));
+}
 
-    auto* prefs = getAppPrefs();
+AppPrefsFile::~AppPrefsFile()
+{
+    // What JUCE's destructor would have done, through the safe save.
+    saveIfNeeded();
+}
 
-    if (! prefs->needsToBeSaved() && ! changesUnsaved.load())
+bool AppPrefsFile::saveIfNeeded()
+{
+    if (! needsToBeSaved() && ! changesUnsaved.load())
         return true;
 
     // The form JUCE writes and reads: one "VALUE" element per key, its text in "val".
     juce::XmlElement document ("PROPERTIES");
 
     {
-        const juce::ScopedLock lock (prefs->getLock());
-        const auto& values = prefs->getAllProperties();
+        const juce::ScopedLock valuesLock (getLock());
+        const auto& values = getAllProperties();
 
         for (int i = 0; i < values.size(); ++i)
         {
@@ -63,11 +92,25 @@ bool saveAppPrefs()
         }
     }
 
-    const auto file = prefs->getFile();
-    const bool saved = file.getParentDirectory().createDirectory() && replaceFileWithText (file, document.toString());
+    const bool saved = location.getParentDirectory().createDirectory() && replaceFileWithText (location, document.toString());
 
-    // Also after a failure: JUCE's own delayed save must never write the file instead.
-    prefs->setNeedsToBeSaved (false);
+    // After a failure the values wait for the next call, which writes them even when
+    // nothing changed meanwhile.
+    setNeedsToBeSaved (false);
     changesUnsaved.store (! saved);
     return saved;
+}
+
+AppPrefsFile* getAppPrefs()
+{
+    // A function-local static: C++ runs its initialiser exactly once, even when a host
+    // constructs instances on two threads at the same time, and reading the file happens
+    // inside that one-time initialisation.
+    static AppPrefsFile userSettings;
+    return &userSettings;
+}
+
+bool saveAppPrefs()
+{
+    return getAppPrefs()->saveIfNeeded();
 }

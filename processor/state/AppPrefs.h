@@ -2,17 +2,51 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-/** The per-user settings file, shared by every instance in the process (on Linux
-    ~/.Pulsotrope/Pulsotrope.settings). Opened on the first call, which may come from any
-    thread; the pointer stays valid until the module is unloaded. Writers call
-    saveAppPrefs() after setValue(). */
-juce::PropertiesFile* getAppPrefs();
+#include <atomic>
 
-/** Saves the settings file at once when a value changed since the last save, replacing
-    the file only once every byte of the new one is on disk, so that a full disk or a
-    crash never leaves it cut short (JUCE's own save would put a cut-off copy in place).
-    False when it could not be written; the values then stay in memory for this process,
-    and the next call writes them even when nothing changed meanwhile. Message thread. */
+/** The largest settings file that is read. Ours holds seven short values, well under a
+    kilobyte; a larger file is none of ours and counts as unreadable. */
+inline constexpr size_t maxAppPrefsFileBytes = 1024 * 1024;
+
+/** The per-user settings file as a property set (on Linux ~/.Pulsotrope/Pulsotrope.settings).
+
+    JUCE's PropertiesFile reads its file in its constructor, from whatever the path names
+    (a pipe blocks it for good), at any size and nesting depth, and stores each key with a
+    search through those before it; its save can leave the file cut short. So the base is
+    given no file at all and never reads or writes one: this class reads the file through
+    the guarded reader and replaces it whole. Its getFile() and saveIfNeeded() hide the
+    base's, which name no file and write nothing. */
+class AppPrefsFile final : public juce::PropertiesFile
+{
+public:
+    AppPrefsFile();
+    ~AppPrefsFile() override;
+
+    /** The settings file on disk (the base's own file stays empty). */
+    const juce::File& getFile() const noexcept { return location; }
+
+    /** Saves the file at once when a value changed since the last save, replacing it only
+        once every byte of the new one is on disk, so that a full disk or a crash never
+        leaves it cut short. False when it could not be written; the values then stay in
+        memory for this process, and the next call writes them even when nothing changed
+        meanwhile. */
+    bool saveIfNeeded();
+
+private:
+    const juce::File location;
+
+    // Set while the file on disk lacks changes that an earlier save could not write.
+    std::atomic<bool> changesUnsaved { false };
+
+    JUCE_DECLARE_NON_COPYABLE (AppPrefsFile)
+};
+
+/** The settings file shared by every instance in the process. Opened on the first call,
+    which may come from any thread; the pointer stays valid until the module is unloaded.
+    Writers call saveAppPrefs() after setValue(). */
+AppPrefsFile* getAppPrefs();
+
+/** getAppPrefs()->saveIfNeeded(). Message thread. */
 bool saveAppPrefs();
 
 /** The settings file's keys. */
@@ -25,4 +59,14 @@ inline constexpr const char* stickyScGain = "optStickyScGain";
 inline constexpr const char* stickyScFilter = "optStickyScFilter";
 inline constexpr const char* stickyScSensitivity = "optStickyScSensitivity";
 inline constexpr const char* lastFileChooserDir = "lastFileChooserDir";
+
+inline constexpr const char* all[] = { startupOnsetSource, stickyScSelect, stickySend, stickyScGain,
+                                       stickyScFilter, stickyScSensitivity, lastFileChooserDir };
 } // namespace AppPrefKeys
+
+/** The values of the keys above that a settings file holds, read as JUCE reads its XML
+    properties files ("PROPERTIES" with one "VALUE" per key; the last of several for one
+    key wins), but only from a regular file of at most maxAppPrefsFileBytes that the
+    guarded XML reader takes (no document type or entities, a depth limit). Keys of
+    others are left out. Empty when the file is missing, refused or unreadable. */
+juce::StringPairArray readAppPrefsFile (const juce::File& file);

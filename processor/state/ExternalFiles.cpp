@@ -21,7 +21,7 @@ struct ScopedFileDescriptor
 };
 } // namespace
 
-std::optional<juce::String> readExternalTextFile (const juce::File& file)
+std::optional<juce::String> readExternalTextFile (const juce::File& file, size_t maxBytes)
 {
     // Checked before it is opened (opening a device can do things of its own), opened
     // without blocking and checked again on the open descriptor, so that nothing can put
@@ -36,7 +36,7 @@ std::optional<juce::String> readExternalTextFile (const juce::File& file)
     struct stat info {};
 
     if (input.fd < 0 || ::fstat (input.fd, &info) != 0 || ! S_ISREG (info.st_mode)
-        || (juce::int64) info.st_size > (juce::int64) maxExternalXmlBytes)
+        || (juce::int64) info.st_size > (juce::int64) maxBytes)
         return std::nullopt;
 
     // Read up to one byte past the limit: a file that grows meanwhile is refused too.
@@ -46,7 +46,7 @@ std::optional<juce::String> readExternalTextFile (const juce::File& file)
     for (;;)
     {
         if (total == bytes.getSize())
-            bytes.setSize (juce::jmin ((size_t) maxExternalXmlBytes + 1, bytes.getSize() * 2));
+            bytes.setSize (juce::jmin (maxBytes + 1, bytes.getSize() * 2));
 
         const auto wanted = bytes.getSize() - total;
 
@@ -66,7 +66,7 @@ std::optional<juce::String> readExternalTextFile (const juce::File& file)
 
         total += (size_t) got;
 
-        if ((juce::int64) total > (juce::int64) maxExternalXmlBytes)
+        if (total > maxBytes)
             return std::nullopt;
     }
 

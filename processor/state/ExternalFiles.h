@@ -16,11 +16,11 @@
     texts are refused before they are read or parsed. */
 inline constexpr size_t maxExternalXmlBytes = 16 * 1024 * 1024;
 
-/** The text of a regular file of at most maxExternalXmlBytes, decoded as
+/** The text of a regular file of at most `maxBytes`, decoded as
     juce::File::loadFileAsString does; nothing for anything else. A folder, a pipe or a
     device is never read (a pipe would block the caller until someone writes to it), and
     a larger file is refused before it is read. */
-std::optional<juce::String> readExternalTextFile (const juce::File&);
+std::optional<juce::String> readExternalTextFile (const juce::File&, size_t maxBytes = maxExternalXmlBytes);
 
 /** Puts `text` (as UTF-8) in place of `file` once every byte of it is on disk, through a
     temporary file beside it; false, with the earlier file left as it was, when that

@@ -5,6 +5,7 @@
 
 #include "processor/state/ExternalXml.h"
 #include "processor/state/StateTrees.h"
+#include "processor/state/StateXmlFilter.h"
 
 namespace
 {
@@ -17,9 +18,10 @@ const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 const juce::Identifier bankType ("PresetBank");
 
-/** The XML inside a state block: magic number, 32-bit length, UTF-8 text. Blocks longer
-    than any real state are refused before the text is looked at. */
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+/** The XML inside a state block (magic number, 32-bit length, UTF-8 text), with only the
+    parts a restore uses (filterStateXml). Blocks longer than any real state are refused
+    before the text is looked at. */
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes, const juce::StringArray& parameterIds)
 {
     if (data == nullptr || sizeInBytes <= 8 || (size_t) sizeInBytes > PulsotropeProcessor::MAX_STATE_BLOCK_BYTES
         || juce::ByteOrder::littleEndianInt (data) != stateMagicNumber)
@@ -39,14 +41,21 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
         return nullptr;
 
-    return parseExternalXml (juce::String::fromUTF8 (text, textBytes), maxStateXmlDepth);
+    const auto kept = filterStateXml (juce::String::fromUTF8 (text, textBytes).toRawUTF8(), parameterIds, maxStateXmlDepth);
+
+    if (! kept.has_value())
+        return nullptr;
+
+    // What is kept is plain XML nested four levels deep, without a document type or
+    // references other than characters: it needs none of parseExternalXml's checks.
+    return juce::XmlDocument (juce::String::fromUTF8 (kept->data(), (int) kept->size())).getDocumentElement();
 }
 
 /** The parameter tree a state block holds, or an invalid tree. The parsed XML is gone by
     the time the tree is applied, so a large state is not held twice meanwhile. */
-juce::ValueTree readStateTree (const void* data, int sizeInBytes)
+juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::StringArray& parameterIds)
 {
-    const auto xml = readStateXml (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes, parameterIds);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PARAMETER_STATE_TYPE))
         return {};
@@ -136,7 +145,12 @@ void PulsotropeProcessor::setStateInformation (const void* data, int sizeInBytes
 
 bool PulsotropeProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
-    auto state = readStateTree (data, sizeInBytes);
+    juce::StringArray parameterIds;
+
+    for (auto* parameter : getParameters())
+        parameterIds.add (dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID);
+
+    auto state = readStateTree (data, sizeInBytes, parameterIds);
 
     if (! state.isValid())
         return false;

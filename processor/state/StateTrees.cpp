@@ -10,13 +10,17 @@ const juce::Identifier paramType ("PARAM");
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
-// Locale-independent: hosts may run with a locale whose decimal separator is a comma.
 std::optional<float> parseNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    const auto utf8 = trimmed.toStdString();
-    const auto* begin = utf8.data();
-    const auto* end = begin + utf8.size();
+    return readNumberText (text.trim().toStdString());
+}
+} // namespace
+
+// Locale-independent: hosts may run with a locale whose decimal separator is a comma.
+std::optional<float> readNumberText (std::string_view text)
+{
+    const auto* begin = text.data();
+    const auto* end = begin + text.size();
 
     if (begin != end && *begin == '+')
         ++begin;
@@ -32,7 +36,6 @@ std::optional<float> parseNumber (const juce::String& text)
 
     return (float) parsed;
 }
-} // namespace
 
 void stripParamsFromState (juce::ValueTree tree, std::initializer_list<juce::StringRef> ids)
 {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 /** The type of the parameter tree and of the parameter state every slot holds. */
 inline constexpr const char* PARAMETER_STATE_TYPE = "PulsotropeParams";
@@ -21,6 +22,10 @@ juce::ValueTree findParamChild (const juce::ValueTree& state, juce::StringRef id
 /** A stored number as a float, or nothing when it is absent, not a number written in
     full ("0.5", "-1", "1e3") or not finite. Unreadable values count as missing. */
 std::optional<float> readStoredNumber (const juce::var& value);
+
+/** A number written in full, as readStoredNumber reads a text, but without white space
+    around it. */
+std::optional<float> readNumberText (std::string_view text);
 
 /** Whether a "PARAM" child can be applied: it has no "value" (the parameter then takes
     its layout default) or a readable one. */

@@ -9,8 +9,8 @@
 
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/EditorCaptures.h"
+#include "tests/helpers/HostStateBlocks.h"
 #include "tests/helpers/MinimumSizePixels.h"
-#include "tests/helpers/Vst3HostState.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/HostedParameters.h"

@@ -2,7 +2,7 @@
 
 #include "processor/state/ExternalXml.h"
 #include "tests/helpers/BuiltModules.h"
-#include "tests/helpers/Vst3HostState.h"
+#include "tests/helpers/HostStateBlocks.h"
 #include "tools/hosting/ModuleHost.h"
 
 #include <gtest/gtest.h>
@@ -45,33 +45,6 @@ juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
 void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block)
 {
     plugin.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-/** The host block with the component state replaced. */
-juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostBlock, const juce::MemoryBlock& component)
-{
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
-
-    auto* componentElement = head->getChildByName ("IComponent");
-    componentElement->deleteAllChildElements();
-    componentElement->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*head, result);
-    return result;
-}
-
-/** The plug-in's own block around some XML text: magic number, length, text, 0. */
-juce::MemoryBlock pluginBlockWithText (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    out.flush();
-    return block;
 }
 
 /** Random values, as a host's automation writes them: switches and choices on their

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using namespace pulsotrope::testing;
@@ -103,4 +107,207 @@ TEST (AppPrefs, NewInstancesStartWithTheStoredOnsetSource)
     }
 
     getAppPrefs()->removeValue (AppPrefKeys::startupOnsetSource);
+}
+
+namespace
+{
+/** A folder of its own as HOME while it lives, so that a settings file object made
+    meanwhile reads and writes the file inside it. */
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+        : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+          folder (juce::File::createTempFile ("pulsotrope-home"))
+    {
+        folder.createDirectory();
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        settingsFile().getParentDirectory().createDirectory();
+    }
+
+    ~TemporaryHome()
+    {
+        ::setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File settingsFile() const { return folder.getChildFile (".Pulsotrope").getChildFile ("Pulsotrope.settings"); }
+
+private:
+    const juce::String previous;
+    const juce::File folder;
+};
+
+/** A settings document in the form JUCE writes, with one "VALUE" per pair. */
+juce::String settingsText (std::initializer_list<std::pair<const char*, const char*>> values, const juce::String& extra = {})
+{
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+
+    for (const auto& [name, value] : values)
+        text << "  <VALUE name=\"" << name << "\" val=\"" << value << "\"/>\n";
+
+    text << extra << "</PROPERTIES>\n";
+    return text.toString();
+}
+
+/** `count` keys of others, `<VALUE name="key0000001" val="1"/>` and so on. */
+juce::String manyKeys (int count)
+{
+    juce::MemoryOutputStream text;
+
+    for (int i = 0; i < count; ++i)
+        text << "  <VALUE name=\"key" << juce::String (i).paddedLeft ('0', 7) << "\" val=\"1\"/>\n";
+
+    return text.toString();
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+/** What the file holds; never reads anything but a regular file. */
+juce::String bytesOf (const juce::File& file)
+{
+    return isRegularFile (file) ? file.loadFileAsString() : juce::String ("(not a regular file)");
+}
+} // namespace
+
+TEST (AppPrefs, OnlyTheKnownKeysOfAValidFileAreTakenAndTheLastOfEachWins)
+{
+    TemporaryHome home;
+
+    // Everything a user's file holds, among keys of others, a second copy of one key and
+    // a value JUCE stored as an element because it looked like XML.
+    const auto text = settingsText ({ { "optStartupOnsetSrc", "1" },
+                                      { "someOtherPlugin", "x" },
+                                      { "optStickyScSelect", "0" },
+                                      { "optStickySend", "0" },
+                                      { "OPTSTICKYSCGAIN", "1" },
+                                      { "optStickyScGain", "0" },
+                                      { "optStickyScFilter", "0" },
+                                      { "optStickyScSensitivity", "0" },
+                                      { "lastFileChooserDir", "/tmp/a &amp; b" },
+                                      { "optStartupOnsetSrc", "2" } },
+                                    manyKeys (1000) + "  <VALUE name=\"\" val=\"empty\"/>\n  <OTHER name=\"optStickySend\" val=\"1\"/>\n");
+    ASSERT_TRUE (home.settingsFile().replaceWithText (text));
+
+    const auto values = readAppPrefsFile (home.settingsFile());
+    EXPECT_EQ (values.size(), 7);
+    EXPECT_EQ (values[AppPrefKeys::startupOnsetSource], "2");
+    EXPECT_EQ (values[AppPrefKeys::stickyScGain], "0");
+    EXPECT_EQ (values[AppPrefKeys::stickySend], "0");
+    EXPECT_EQ (values[AppPrefKeys::lastFileChooserDir], "/tmp/a & b");
+
+    ASSERT_TRUE (home.settingsFile().replaceWithText (settingsText ({}, "  <VALUE name=\"lastFileChooserDir\"><folder path=\"/x\"/></VALUE>\n")));
+    EXPECT_EQ (readAppPrefsFile (home.settingsFile())[AppPrefKeys::lastFileChooserDir], "<folder path=\"/x\"/>");
+
+    // An instance reads it the same, writes nothing on its own, and a changed preference
+    // replaces the file with every value the user stored.
+    ASSERT_TRUE (home.settingsFile().replaceWithText (text));
+    const auto stored = bytesOf (home.settingsFile());
+    {
+        AppPrefsFile prefs;
+        EXPECT_EQ (prefs.getFile(), home.settingsFile());
+        EXPECT_EQ (prefs.getIntValue (AppPrefKeys::startupOnsetSource, 0), 2);
+        EXPECT_FALSE (prefs.getBoolValue (AppPrefKeys::stickyScFilter, true));
+        EXPECT_FALSE (prefs.containsKey ("someOtherPlugin"));
+        EXPECT_TRUE (prefs.saveIfNeeded());
+        EXPECT_EQ (bytesOf (home.settingsFile()), stored);
+
+        prefs.setValue (AppPrefKeys::stickyScFilter, true);
+        ASSERT_TRUE (prefs.saveIfNeeded());
+    }
+
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile reread (home.settingsFile(), options);
+    EXPECT_EQ (reread.getAllProperties().size(), 7);
+    EXPECT_EQ (reread.getIntValue (AppPrefKeys::startupOnsetSource), 2);
+    EXPECT_FALSE (reread.getBoolValue (AppPrefKeys::stickyScSelect, true));
+    EXPECT_FALSE (reread.getBoolValue (AppPrefKeys::stickySend, true));
+    EXPECT_FALSE (reread.getBoolValue (AppPrefKeys::stickyScGain, true));
+    EXPECT_TRUE (reread.getBoolValue (AppPrefKeys::stickyScFilter, false));
+    EXPECT_FALSE (reread.getBoolValue (AppPrefKeys::stickyScSensitivity, true));
+    EXPECT_EQ (reread.getValue (AppPrefKeys::lastFileChooserDir), "/tmp/a & b");
+}
+
+TEST (AppPrefs, AFileThatIsRefusedGivesTheDefaultsAndIsReplacedOnlyWhenAPreferenceChanges)
+{
+    const auto nestedDocument = [] (int depth)
+    {
+        return "<PROPERTIES>" + juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth)
+             + "<VALUE name=\"optStartupOnsetSrc\" val=\"2\"/></PROPERTIES>";
+    };
+
+    const auto oversize = settingsText ({ { "optStartupOnsetSrc", "2" } }, "<!--" + juce::String::repeatedString ("x", (int) maxAppPrefsFileBytes) + "-->");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+        bool regularFile;
+    };
+
+    const auto writeText = [] (juce::String text) { return [text] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText (text)); }; };
+
+    const Case cases[] = {
+        { "nested 50,000 levels deep", writeText (nestedDocument (50000)), true },
+        { "nested just too deep", writeText (nestedDocument (maxExchangedXmlDepth)), true },
+        { "larger than the limit", writeText (oversize), true },
+        { "1.5 million keys", writeText (settingsText ({ { "optStartupOnsetSrc", "2" } }, manyKeys (1500000))), true },
+        { "entities", writeText ("<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY a \"2\">]>"
+                                 "<PROPERTIES><VALUE name=\"optStartupOnsetSrc\" val=\"&a;\"/></PROPERTIES>"), true },
+        { "another root", writeText ("<SETTINGS><VALUE name=\"optStartupOnsetSrc\" val=\"2\"/></SETTINGS>"), true },
+        { "not XML", writeText ("optStartupOnsetSrc=2"), true },
+        { "JUCE's binary form", [] (const juce::File& f)
+          {
+              juce::FileOutputStream out (f);
+              out.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+              out.writeInt (1);
+              out.writeString ("optStartupOnsetSrc");
+              out.writeString ("2");
+          }, true },
+        { "a pipe", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, false },
+        { "a link to an endless device", [] (const juce::File& f) { ASSERT_EQ (::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()), 0); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryHome home;
+        const auto file = home.settingsFile();
+        c.make (file);
+        const auto before = bytesOf (file);
+
+        EXPECT_EQ (readAppPrefsFile (file).size(), 0);
+
+        {
+            AppPrefsFile prefs;
+
+            for (const auto* key : AppPrefKeys::all)
+                EXPECT_FALSE (prefs.containsKey (key)) << key;
+
+            EXPECT_TRUE (prefs.saveIfNeeded());
+        }
+
+        EXPECT_EQ (bytesOf (file), before) << "nothing changed, so nothing was written";
+
+        AppPrefsFile prefs;
+        prefs.setValue (AppPrefKeys::stickySend, false);
+        EXPECT_EQ (prefs.saveIfNeeded(), c.regularFile);
+
+        if (c.regularFile)
+        {
+            const auto values = readAppPrefsFile (file);
+            EXPECT_EQ (values.size(), 1);
+            EXPECT_EQ (values[AppPrefKeys::stickySend], "0");
+        }
+        else
+        {
+            EXPECT_FALSE (isRegularFile (file)) << "only a regular file is replaced";
+        }
+    }
 }

@@ -213,12 +213,13 @@ TEST (PluginState, StatesLongerThanAnyRealOneAreRefusedUnparsed)
     EXPECT_FLOAT_EQ (plain (processor, "feedbackA"), 0.9f);
 }
 
-TEST (PluginState, ElementsNamingNoParameterComeAlongInOrderAndTheLastReadableValueWins)
+TEST (PluginState, OnlyParametersComeAlongAndTheLastReadableValueWins)
 {
     PulsotropeProcessor processor;
     setPlain (processor, "panB", 0.25f);
 
-    // A state from elsewhere may carry any number of elements of its own.
+    // A state from elsewhere may carry any number of elements of its own, and values of
+    // parameters of another version.
     constexpr int numNotes = 100000;
     juce::MemoryOutputStream params;
     params << param ("feedbackA", "0.1") << "<note n=\"0\"/>" << param ("futureParam", "7")
@@ -234,27 +235,21 @@ TEST (PluginState, ElementsNamingNoParameterComeAlongInOrderAndTheLastReadableVa
     EXPECT_FLOAT_EQ (plain (processor, "xFeedbackB"), 0.3f);
     EXPECT_FLOAT_EQ (plain (processor, "panB"), 0.25f);
 
-    // The tree keeps the foreign elements in their order, each parameter's winning element
-    // where it stood, and the values of the parameters the state lacks after them.
+    // The tree holds one element per parameter, of this version or another: the winning
+    // ones in their order, then the values of the parameters the state lacks.
     const auto state = processor.apvts.state;
     const auto xmlOfChild = [&state] (int index)
     {
         return state.getChild (index).toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
     };
 
-    ASSERT_EQ (state.getNumChildren(), 4 + numNotes + 1 + 105);
-    EXPECT_EQ (xmlOfChild (0), "<note n=\"0\"/>");
-    EXPECT_EQ (xmlOfChild (1), param ("futureParam", "7"));
-    EXPECT_EQ (state.getChild (2).getProperty ("id").toString(), "feedbackA");
-    EXPECT_FLOAT_EQ ((float) state.getChild (2).getProperty ("value"), 0.2f);
-    EXPECT_EQ (xmlOfChild (3), "<PARAM value=\"3\"/>");
+    ASSERT_EQ (state.getNumChildren(), 1 + 107);
+    EXPECT_EQ (xmlOfChild (0), param ("futureParam", "7"));
+    EXPECT_EQ (state.getChild (1).getProperty ("id").toString(), "feedbackA");
+    EXPECT_FLOAT_EQ ((float) state.getChild (1).getProperty ("value"), 0.2f);
+    EXPECT_EQ (state.getChild (2).getProperty ("id").toString(), "xFeedbackB");
 
-    for (int i = 1; i <= numNotes; ++i)
-        ASSERT_EQ ((int) state.getChild (3 + i).getProperty ("n"), i);
-
-    EXPECT_EQ (state.getChild (4 + numNotes).getProperty ("id").toString(), "xFeedbackB");
-
-    int position = 5 + numNotes;
+    int position = 3;
 
     for (auto* p : processor.getParameters())
     {
@@ -266,7 +261,15 @@ TEST (PluginState, ElementsNamingNoParameterComeAlongInOrderAndTheLastReadableVa
         EXPECT_EQ ((float) child.getProperty ("value"), plain (processor, idOf (p))) << idOf (p);
     }
 
-    // Saved and restored, the tree stays as it is.
+    // Nothing of the rest travels on into the next save: the parameters and the bank.
+    const auto saved = juce::parseXML (textOfState (stateOf (processor)));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), 1 + 107 + 1);
+
+    for (auto* child : saved->getChildIterator())
+        EXPECT_TRUE (child->hasTagName ("PARAM") ? child->getStringAttribute ("id").isNotEmpty() : child->hasTagName ("PresetBank"))
+            << child->toString();
+
     PulsotropeProcessor next;
     restore (next, stateOf (processor));
     EXPECT_TRUE (next.apvts.state.isEquivalentTo (state));
@@ -286,9 +289,17 @@ TEST (PluginState, StateHoldingTheDeepestImportableSlotLoadsAgain)
     ASSERT_TRUE (original.importSlotFromXmlString (7, slotDocument (maxExchangedXmlDepth)));
     ASSERT_FALSE (original.importSlotFromXmlString (8, slotDocument (maxExchangedXmlDepth + 1)));
 
+    // The state loads; of the slot's nested elements, which are no part of a slot, it keeps none.
     PulsotropeProcessor restored;
     restore (restored, stateOf (original));
-    EXPECT_EQ (restored.presetBank.toXmlString(), original.presetBank.toXmlString());
+    ASSERT_TRUE (restored.isSlotUsed (7));
+    const auto slotState = restored.findSlotChild (7).getChild (0);
+    EXPECT_EQ (slotState.getNumChildren(), 1);
+    EXPECT_EQ (storedValue (slotState, "feedbackA").toString(), "0.25");
+
+    auto expected = original.presetBank.createCopy();
+    expected.getChildWithProperty ("index", 7).getChild (0).removeChild (1, nullptr);
+    EXPECT_EQ (restored.presetBank.toXmlString(), expected.toXmlString());
 }
 
 TEST (PluginState, OldVersionsAreMigrated)
@@ -417,7 +428,9 @@ TEST (PluginState, BankFromTheStateLosesBypassAndMissingSlotDefaultsToZero)
 
     EXPECT_EQ (plain (processor, "bypass"), 0.0f);
     EXPECT_EQ (processor.getCurrentSlot(), 0);
-    EXPECT_EQ (processor.presetBank.getNumChildren(), 2);
+
+    // Only slots are part of a bank.
+    EXPECT_EQ (processor.presetBank.getNumChildren(), 1);
     ASSERT_TRUE (processor.isSlotUsed (3));
     EXPECT_FALSE (processor.isSlotUsed (1));
     EXPECT_FALSE (holdsParam (processor.findSlotChild (3).getChild (0), "bypass"));

@@ -1,0 +1,433 @@
+#include "processor/state/StateXmlFilter.h"
+
+#include "processor/state/PlainXmlScanner.h"
+#include "processor/state/StateTrees.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <initializer_list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Attribute = PlainXmlScanner::Attribute;
+
+constexpr int lastSlot = 127;
+
+bool equalsIgnoringCase (std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y)
+                       { return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) x)
+                             == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) y); });
+}
+
+void appendUtf8 (std::string& text, juce::juce_wchar c)
+{
+    if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+        c = 0xfffd;
+
+    char bytes[4];
+    const auto length = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
+    juce::CharPointer_UTF8 (bytes).write (c);
+    text.append (bytes, length);
+}
+
+/** An attribute value as the parser reads it: its references replaced. The scanner has
+    checked that every reference is one of the five names or a number, ended by ';'. */
+std::string decode (std::string_view raw)
+{
+    if (raw.find ('&') == std::string_view::npos)
+        return std::string (raw);
+
+    static constexpr std::pair<const char*, char> namedReferences[] = {
+        { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "lt", '<' }, { "gt", '>' }
+    };
+
+    std::string text;
+    text.reserve (raw.size());
+
+    for (size_t i = 0; i < raw.size();)
+    {
+        if (raw[i] != '&')
+        {
+            text += raw[i++];
+            continue;
+        }
+
+        const auto end = raw.find (';', i);
+        const auto reference = raw.substr (i + 1, end - i - 1);
+        i = end + 1;
+
+        const auto* named = std::find_if (std::begin (namedReferences), std::end (namedReferences),
+                                          [reference] (const auto& n) { return equalsIgnoringCase (reference, n.first); });
+
+        if (named != std::end (namedReferences))
+        {
+            text += named->second;
+            continue;
+        }
+
+        const bool hex = reference.size() > 1 && (reference[1] == 'x' || reference[1] == 'X');
+        juce::uint64 code = 0;
+
+        for (auto digit : reference.substr (hex ? 2 : 1))
+            code = code * (hex ? 16 : 10) + (juce::uint64) juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) digit);
+
+        appendUtf8 (text, code > 0x10ffff ? 0xfffd : (juce::juce_wchar) code);
+    }
+
+    return text;
+}
+
+juce::String decodedString (const Attribute& attribute)
+{
+    const auto text = decode (attribute.rawValue);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+/** Whether a "value" can be applied, as hasUsableValue decides once it is in a tree. */
+bool isReadableValue (const Attribute& value)
+{
+    const auto& raw = value.rawValue;
+    const auto isPlainEnd = [] (char c) { return c > ' ' && (unsigned char) c < 0x80; };
+
+    // What nearly every value is: digits and a point, nothing to replace or trim.
+    if (! raw.empty() && isPlainEnd (raw.front()) && isPlainEnd (raw.back()) && raw.find ('&') == std::string_view::npos)
+        return readNumberText (raw).has_value();
+
+    return readStoredNumber (decodedString (value)).has_value();
+}
+
+/** The first attribute of each of `names`, in the order of `names`. */
+template <size_t N>
+std::array<std::optional<Attribute>, N> firstAttributes (std::string_view attributeText, const std::array<std::string_view, N>& names)
+{
+    std::array<std::optional<Attribute>, N> found;
+
+    PlainXmlScanner::forEachAttribute (attributeText, [&] (const Attribute& attribute)
+    {
+        for (size_t i = 0; i < N; ++i)
+            if (attribute.name == names[i] && ! found[i].has_value())
+                found[i] = attribute;
+    });
+
+    return found;
+}
+
+void appendAttribute (std::string& text, const Attribute& attribute)
+{
+    text += ' ';
+    text += attribute.name;
+    text += '=';
+    text += attribute.quote;
+    text += attribute.rawValue;
+    text += attribute.quote;
+}
+
+/** The children of one parameter state that are kept: the "PARAM" element that applies
+    for each parameter, of this version or another, and the other elements kept (a bank),
+    written out in their order once the state's end tag is reached. */
+class ParameterStateChildren
+{
+public:
+    explicit ParameterStateChildren (size_t numParameters) : chosen (numParameters) {}
+
+    void offerParam (int parameterIndex, const Attribute& id, const std::optional<Attribute>& value)
+    {
+        chosen[(size_t) parameterIndex] = ChosenParam { order++, id, value };
+    }
+
+    void offerForeignParam (std::string decodedId, const Attribute& id, const std::optional<Attribute>& value)
+    {
+        auto known = foreignIndex.find (decodedId);
+
+        if (known == foreignIndex.end())
+        {
+            if (foreign.size() >= maxForeignParamsPerState)
+                return;
+
+            known = foreignIndex.emplace (std::move (decodedId), foreign.size()).first;
+            foreign.emplace_back();
+        }
+
+        foreign[known->second] = ChosenParam { order++, id, value };
+    }
+
+    /** The order number of a child element whose text comes later (addElement). */
+    size_t reserveElement() { return order++; }
+
+    void addElement (size_t elementOrder, std::string text) { elements.push_back ({ elementOrder, std::move (text) }); }
+
+    void appendTo (std::string& text) const
+    {
+        struct Item
+        {
+            size_t order;
+            const ChosenParam* param;
+            const std::string* element;
+        };
+
+        std::vector<Item> inOrder;
+
+        for (const auto& c : chosen)
+            if (c.has_value())
+                inOrder.push_back ({ c->order, &*c, nullptr });
+
+        for (const auto& c : foreign)
+            inOrder.push_back ({ c.order, &c, nullptr });
+
+        for (const auto& [elementOrder, elementText] : elements)
+            inOrder.push_back ({ elementOrder, nullptr, &elementText });
+
+        std::sort (inOrder.begin(), inOrder.end(), [] (const Item& a, const Item& b) { return a.order < b.order; });
+
+        for (const auto& item : inOrder)
+        {
+            if (item.param != nullptr)
+                appendParam (text, *item.param);
+            else
+                text += *item.element;
+        }
+    }
+
+private:
+    struct ChosenParam
+    {
+        size_t order;
+        Attribute id;
+        std::optional<Attribute> value;
+    };
+
+    std::vector<std::optional<ChosenParam>> chosen;
+    std::vector<ChosenParam> foreign;
+    std::unordered_map<std::string, size_t> foreignIndex;
+    std::vector<std::pair<size_t, std::string>> elements;
+    size_t order = 0;
+
+    static void appendParam (std::string& text, const ChosenParam& param)
+    {
+        text += "<PARAM";
+
+        // As they were written, which is the order the tree keeps them in.
+        const bool valueFirst = param.value.has_value() && param.value->rawValue.data() < param.id.rawValue.data();
+
+        if (valueFirst)
+            appendAttribute (text, *param.value);
+
+        appendAttribute (text, param.id);
+
+        if (param.value.has_value() && ! valueFirst)
+            appendAttribute (text, *param.value);
+
+        text += "/>";
+    }
+};
+
+class StateFilter
+{
+public:
+    StateFilter (const juce::StringArray& parameterIds, int maxDepthIn) : maxDepth (maxDepthIn)
+    {
+        for (int i = 0; i < parameterIds.size(); ++i)
+            parameterIndex.emplace_back (parameterIds[i].toStdString(), i);
+
+        std::sort (parameterIndex.begin(), parameterIndex.end());
+    }
+
+    std::optional<std::string> run (const char* text)
+    {
+        PlainXmlScanner scanner (text);
+
+        // While above 0, the scanner is inside an element that is left out, whose end
+        // tag brings the depth below this.
+        int skipBelow = 0;
+
+        for (;;)
+        {
+            const auto token = scanner.next();
+
+            if (token == PlainXmlScanner::Token::refused)
+                return std::nullopt;
+
+            if (token == PlainXmlScanner::Token::end)
+                return std::move (kept);
+
+            if (token == PlainXmlScanner::Token::endTag)
+            {
+                if (skipBelow > 0)
+                {
+                    if (scanner.depth() < skipBelow)
+                        skipBelow = 0;
+                }
+                else
+                {
+                    closeInnermost();
+                }
+
+                continue;
+            }
+
+            if (scanner.depth() > maxDepth)
+                return std::nullopt;
+
+            if (skipBelow > 0)
+                continue;
+
+            if (open.empty() && ! equalsIgnoringCase (scanner.name(), PARAMETER_STATE_TYPE))
+                return std::nullopt;
+
+            if (! admit (scanner.name(), scanner.attributeText()))
+            {
+                if (! scanner.isEmptyElement())
+                    skipBelow = scanner.depth();
+            }
+            else if (scanner.isEmptyElement())
+            {
+                closeInnermost();
+            }
+        }
+    }
+
+private:
+    enum class Kind { parameters, bank, slot };
+
+    /** A kept element whose end tag is still to come, with the text written for it so far. */
+    struct Frame
+    {
+        Kind kind;
+        std::string_view name;
+        std::string text;
+        std::optional<ParameterStateChildren> children; // of a parameter state
+        size_t order = 0;                                // in its parent's children, for one in a parameter state
+        bool sawElement = false;
+    };
+
+    const int maxDepth;
+    std::vector<std::pair<std::string, int>> parameterIndex; // sorted by identifier
+    std::optional<std::string> kept;
+    std::vector<Frame> open;
+    bool sawBank = false;
+    std::bitset<lastSlot + 1> sawSlot;
+
+    /** Keeps the element of a start tag (true), or leaves it out with what it holds. */
+    bool admit (std::string_view name, std::string_view attributes)
+    {
+        if (open.empty())
+            return openElement (Kind::parameters, name, attributes, { "schemaVersion" });
+
+        auto& parent = open.back();
+
+        switch (parent.kind)
+        {
+            case Kind::parameters:
+                if (name == "PARAM")
+                    offerParam (*parent.children, attributes);
+                else if (name == "PresetBank" && open.size() == 1 && ! sawBank)
+                    return sawBank = openElement (Kind::bank, name, attributes, { "currentSlot" });
+
+                return false;
+
+            case Kind::bank:
+            {
+                if (name != "Slot")
+                    return false;
+
+                // The number as the bank reads it, the leading integer of the text.
+                const auto [index] = firstAttributes<1> (attributes, { "index" });
+                const auto slot = index.has_value() ? decodedString (*index).getIntValue() : -1;
+
+                if (slot < 1 || slot > lastSlot || sawSlot[(size_t) slot])
+                    return false;
+
+                sawSlot[(size_t) slot] = true;
+                return openElement (Kind::slot, name, attributes, { "index", "name", "frozenDelMsA", "frozenDelMsB" });
+            }
+
+            case Kind::slot:
+                // Only a slot's first element is its parameter state.
+                if (std::exchange (parent.sawElement, true) || name != PARAMETER_STATE_TYPE)
+                    return false;
+
+                return openElement (Kind::parameters, name, attributes, { "schemaVersion" });
+        }
+
+        return false;
+    }
+
+    bool openElement (Kind kind, std::string_view name, std::string_view attributes, std::initializer_list<std::string_view> keptAttributes)
+    {
+        Frame frame { kind, name, "<" + std::string (name), {}, 0, false };
+        std::vector<std::string_view> written;
+
+        PlainXmlScanner::forEachAttribute (attributes, [&] (const Attribute& attribute)
+        {
+            if (std::find (keptAttributes.begin(), keptAttributes.end(), attribute.name) != keptAttributes.end()
+                && std::find (written.begin(), written.end(), attribute.name) == written.end())
+            {
+                written.push_back (attribute.name);
+                appendAttribute (frame.text, attribute);
+            }
+        });
+
+        frame.text += '>';
+
+        if (kind == Kind::parameters)
+            frame.children.emplace (parameterIndex.size());
+
+        if (! open.empty() && open.back().children.has_value())
+            frame.order = open.back().children->reserveElement();
+
+        open.push_back (std::move (frame));
+        return true;
+    }
+
+    void closeInnermost()
+    {
+        auto frame = std::move (open.back());
+        open.pop_back();
+
+        if (frame.children.has_value())
+            frame.children->appendTo (frame.text);
+
+        frame.text += "</";
+        frame.text += frame.name;
+        frame.text += '>';
+
+        if (open.empty())
+            kept = std::move (frame.text);
+        else if (open.back().children.has_value())
+            open.back().children->addElement (frame.order, std::move (frame.text));
+        else
+            open.back().text += frame.text;
+    }
+
+    void offerParam (ParameterStateChildren& children, std::string_view attributes)
+    {
+        const auto [id, value] = firstAttributes<2> (attributes, { "id", "value" });
+
+        if (! id.has_value())
+            return;
+
+        if (value.has_value() && ! isReadableValue (*value))
+            return;
+
+        auto decodedId = decode (id->rawValue);
+        const auto parameter = std::lower_bound (parameterIndex.begin(), parameterIndex.end(), decodedId,
+                                                 [] (const auto& entry, const std::string& key) { return entry.first < key; });
+
+        if (parameter != parameterIndex.end() && parameter->first == decodedId)
+            children.offerParam (parameter->second, *id, value);
+        else
+            children.offerForeignParam (std::move (decodedId), *id, value);
+    }
+};
+} // namespace
+
+std::optional<std::string> filterStateXml (const char* nulTerminatedText, const juce::StringArray& parameterIds, int maxDepth)
+{
+    return StateFilter (parameterIds, maxDepth).run (nulTerminatedText);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The parts of a host state's XML text that a restore reads, picked out before anything
+// is parsed or built from the text.
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <string>
+
+/** How many parameters that this version does not have one parameter state keeps: a
+    state saved by another version holds a few (the factory bank's last slot four), a
+    crafted one any number. */
+inline constexpr size_t maxForeignParamsPerState = 128;
+
+/** The parts of a plug-in state's XML text that a restore uses, as an XML text of their
+    own; nothing when the text is not plain XML (see PlainXmlScanner), nests deeper than
+    `maxDepth`, or its root is not "PulsotropeParams" (in any case).
+
+    Kept, in their order and written as they stand: the root with its "schemaVersion";
+    for each parameter, the last "PARAM" element naming it that can be applied (no
+    "value", or a readable one), with its "id" and "value", and the same for up to
+    maxForeignParamsPerState parameters that are not among `parameterIds`, which another
+    version may have; the first "PresetBank" with its "currentSlot", and in it the first
+    "Slot" of each number from 1 to 127 with its "index", "name", "frozenDelMsA" and
+    "frozenDelMsB" and, when the slot's first element is a "PulsotropeParams", that
+    parameter state, kept as the root is. Of several attributes of one name the first
+    counts, as in a value tree.
+
+    Everything else is left out: elements of other names or in other places, further
+    parameters, further banks, slots of other or repeated numbers, other attributes, text,
+    comments. So a state of a million such elements restores about as quickly as a real
+    one, and none of them travels on into the next save. */
+std::optional<std::string> filterStateXml (const char* nulTerminatedText, const juce::StringArray& parameterIds, int maxDepth);
