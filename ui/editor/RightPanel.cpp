@@ -1033,11 +1033,14 @@ void RightPanel::resized()
     panRow.setBounds (0, y (648.0f), w, r);
     dryRow.setBounds (0, y (701.0f), w, d);
 
-    // The design lets "Wet" follow "Dry" without a gap. Where their lanes are lower than
-    // at the editor's default size, the four bars would read as one block: "Wet" keeps a
-    // gap under "Dry".
-    const auto wetY = d / 2 < (int) RowGrid::fullLabelLaneHeight ? juce::jmax (y (741.0f), dryRow.getBottom() + dryWetGap)
-                                                                 : y (741.0f);
+    // The design lets "Wet" follow "Dry" without a gap, as it stands at the editor's
+    // default size. Elsewhere the four bars would read as one block: where the lanes are
+    // lower than there, "Wet" keeps a gap under "Dry"; where they are higher, a gap that
+    // grows with them.
+    const auto lane = d / 2;
+    const auto defaultLane = (int) RowGrid::fullLabelLaneHeight;
+    const auto gap = lane < defaultLane ? dryWetGap : juce::jmin (dryWetGap, lane - defaultLane);
+    const auto wetY = gap > 0 ? juce::jmax (y (741.0f), dryRow.getBottom() + gap) : y (741.0f);
     wetRow.setBounds (0, wetY, w, d);
     sendButton.setBounds (mx, wetY + (d / 2 - q) / 2, q, q);
     msModeButton.setBounds (x (135.0f) - 4 - 2 * q, y (44.0f) + h2 + o, 2 * q, q);

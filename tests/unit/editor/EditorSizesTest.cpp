@@ -338,7 +338,8 @@ TEST (EditorSizes, KeepAVisibleGapBetweenTheChannelPairsOfNeighbouringRows)
     auto& right = editor.rightPanel;
 
     // "Dry" and "Wet" follow each other without a gap at the default size, as the
-    // design places them; below it they keep one.
+    // design places them; below it they keep one, and above it one that grows with
+    // their lanes, two pixels from lanes two pixels higher than the default's.
     const auto defaultDryHeight = right.dryRow.getHeight();
     ASSERT_EQ (editor.getHeight(), PulsotropeEditor::defaultHeight);
 
@@ -357,7 +358,8 @@ TEST (EditorSizes, KeepAVisibleGapBetweenTheChannelPairsOfNeighbouringRows)
         {
             ASSERT_TRUE (upper->sliderB.isVisible() && lower->sliderA.isVisible()) << where << ": " << upper->label;
 
-            if (upper == &right.dryRow && right.dryRow.getHeight() >= defaultDryHeight)
+            if (upper == &right.dryRow && right.dryRow.getHeight() >= defaultDryHeight
+                && right.dryRow.getHeight() < defaultDryHeight + 4)
                 continue;
 
             expectVisibleGap (right, rightImage, *upper, *lower, where);

@@ -247,8 +247,8 @@ TEST (RightPanel, LaysItsChildrenOutAtTheEditorsSizes)
             { "slewTimeButtonA", { 205, 570, 45, 45 } }, { "slewTimeButtonB", { 205, 611, 45, 45 } },
             { "slewThrowGrid", { 0, 663, 1167, 100 } }, { "slewThrowLinkButton", { 1111, 699, 28, 28 } },
             { "momentumRow", { 0, 770, 1167, 83 } }, { "outEqRow", { 0, 890, 1167, 194 } },
-            { "panRow", { 0, 1085, 1167, 83 } }, { "dryRow", { 0, 1173, 1167, 66 } }, { "wetRow", { 0, 1240, 1167, 66 } },
-            { "sendButton", { 205, 1234, 45, 45 } }, { "msModeButton", { 157, 112, 90, 45 } } },
+            { "panRow", { 0, 1085, 1167, 83 } }, { "dryRow", { 0, 1173, 1167, 66 } }, { "wetRow", { 0, 1242, 1167, 66 } },
+            { "sendButton", { 205, 1236, 45, 45 } }, { "msModeButton", { 157, 112, 90, 45 } } },
           33, 44 },
     };
 
