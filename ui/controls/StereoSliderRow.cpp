@@ -510,8 +510,16 @@ void StereoSliderRow::pickIndex (int channel, int index)
 {
     lastIndex[channel] = index;
 
-    if (indexAttachment[channel] != nullptr)
-        indexAttachment[channel]->setValueAsCompleteGesture ((float) index);
+    if (auto* attachment = indexAttachment[channel].get())
+    {
+        auto& presses = sliderFor (channel).presses;
+
+        // A double click's pick 0 belongs to the step its first press's pick recorded.
+        if (presses.resetJoinsPressStep())
+            attachment->setValueAsPartOfGesture ((float) index);
+        else if (attachment->setValueAsCompleteGesture ((float) index))
+            presses.pressRecordedStep();
+    }
 
     if (relativeOn[channel])
         updateRelativeSliderValue (channel);
