@@ -398,7 +398,12 @@ void StereoSliderRow::curveChanged (int channel, float value)
         {
             own.beginGesture();
             own.setValueAsPartOfGesture (value);
+            circle.presses.pressRecordedStep();
         }
+    }
+    else if (circle.presses.resetJoinsPressStep())
+    {
+        own.setValueAsPartOfGesture (value); // a double click's reset, within its press's step
     }
     else
     {

@@ -261,10 +261,10 @@ INSTANTIATE_TEST_SUITE_P (EveryOne, DoubleClickReset, ::testing::Range<size_t> (
                           });
 
 //==============================================================================
-// Sliders are pressed before they are double-clicked: the first press already moves the
-// thumb to the pointer (or picks a fraction) and records the undo step, so the whole
-// double click, wherever on the slider it lands, is that one step. Single clicks and
-// drags still record one step each.
+// Sliders and curve circles are pressed before they are double-clicked: the first press
+// already moves the thumb to the pointer (or bends the curve, or picks a fraction) and
+// records the undo step, so the whole double click, wherever on the control it lands, is
+// that one step. Single clicks and drags still record one step each.
 
 /** A press and its release as JUCE delivers them; `clicks` is the count JUCE gives the press. */
 void clickAt (juce::Component& component, juce::Point<float> at, int clicks)
@@ -320,7 +320,7 @@ Target sliderTarget (PulsotSlider& (*slider) (PulsotropeEditor&))
     return [slider] (PulsotropeEditor& e) -> juce::Component& { return slider (e); };
 }
 
-/** A point a proportion of the way along a slider, at half its height. */
+/** A point a proportion of the way along a slider (or across a circle), at half its height. */
 Where along (Target target, float proportion)
 {
     return [target, proportion] (PulsotropeEditor& e)
@@ -333,6 +333,12 @@ Where along (Target target, float proportion)
 Where onTheThumb (PulsotSlider& (*slider) (PulsotropeEditor&))
 {
     return [slider] (PulsotropeEditor& e) { return thumbOf (slider (e)); };
+}
+
+/** A point of a curve circle's diagonal, moved up (negative) or down from its middle. */
+Where onTheDiagonal (Target circle, float dy)
+{
+    return [circle, dy] (PulsotropeEditor& e) { return circle (e).getLocalBounds().toFloat().getCentre().translated (0.0f, dy); };
 }
 
 void arrangeFafo (PulsotropeEditor& editor, PulsotropeProcessor& processor, const Arrange& arrange, const Values& before)
@@ -368,6 +374,7 @@ const std::vector<PressedReset>& pressedResets()
     PulsotSlider& (*inertiaA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.inertiaRow.sliderA; };
     PulsotSlider& (*inertiaB) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.inertiaRow.sliderB; };
     PulsotSlider& (*decayA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.decayRow.sliderA; };
+    const Target decayCurveA = [] (E e) -> juce::Component& { return *e.rightPanel.decayRow.curveA; };
     const Arrange unlinkFeedback = [] (E e) { click (e.rightPanel.feedbackRow.linkButton); };
     const Arrange unlinkSlewThrow = [] (E e) { click (e.rightPanel.slewThrowLinkButton); };
     // Both channels of the linked row: a pick copies A's index to B.
@@ -394,6 +401,10 @@ const std::vector<PressedReset>& pressedResets()
           unlinkSlewThrow, sliderTarget (inertiaB), along (sliderTarget (inertiaB), 0.2f), { P::PID_SLEW_FRACTION_B } },
         { "decay A picking fractions of the delay, away from its thumb", { { P::PID_FADE_FRACTION_A, 12.0f } }, nothing,
           sliderTarget (decayA), along (sliderTarget (decayA), 0.15f), { P::PID_FADE_FRACTION_A } },
+        { "the decay curve, above the middle of its diagonal", { { P::PID_FADE_CURVE_A, -0.5f } }, nothing, decayCurveA,
+          onTheDiagonal (decayCurveA, -3.0f), { P::PID_FADE_CURVE_A, P::PID_FADE_CURVE_B } },
+        { "the decay curve, on the middle of its diagonal", { { P::PID_FADE_CURVE_A, 0.5f } }, nothing, decayCurveA,
+          onTheDiagonal (decayCurveA, 0.0f), { P::PID_FADE_CURVE_A, P::PID_FADE_CURVE_B } },
     };
     return resets;
 }
@@ -475,7 +486,9 @@ TEST (SliderPresses, ClicksAndDragsRecordOneStepEachAndADoubleClickOne)
     PulsotSlider& (*feedbackA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.feedbackRow.sliderA; };
     PulsotSlider& (*inertiaA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.inertiaRow.sliderA; };
     const auto feedback = sliderTarget (feedbackA), inertia = sliderTarget (inertiaA);
+    const Target curve = [] (E e) -> juce::Component& { return *e.rightPanel.decayRow.curveA; };
     const auto left = along (feedback, 0.2f), right = along (feedback, 0.7f);
+    const auto up = onTheDiagonal (curve, -3.0f), down = onTheDiagonal (curve, 3.0f);
 
     const PressSequence sequences[] = {
         { "a click away from the thumb", feedback, { { Press::click, left, left, 1 } } },
@@ -490,6 +503,9 @@ TEST (SliderPresses, ClicksAndDragsRecordOneStepEachAndADoubleClickOne)
         { "a fraction picked, then a second press that drags", inertia,
           { { Press::click, along (inertia, 0.9f), along (inertia, 0.9f), 1 },
             { Press::drag, along (inertia, 0.9f), along (inertia, 0.1f), 2 } } },
+        { "a drag of a curve", curve, { { Press::drag, down, up, 1 } } },
+        { "a curve pressed, then pressed again and dragged", curve,
+          { { Press::click, down, down, 1 }, { Press::drag, down, up, 2 } } },
     };
 
     for (const auto& sequence : sequences)
@@ -499,7 +515,7 @@ TEST (SliderPresses, ClicksAndDragsRecordOneStepEachAndADoubleClickOne)
         auto& editor = f.open();
         // A fraction already picked has switched the glide on: picks switch nothing more.
         arrangeFafo (editor, f.processor, [] (E) {},
-                     { { P::PID_FEEDBACK_A, 0.5f }, { P::PID_SLEW_FRACTION_A, 5.0f } });
+                     { { P::PID_FEEDBACK_A, 0.5f }, { P::PID_FADE_CURVE_A, 0.2f }, { P::PID_SLEW_FRACTION_A, 5.0f } });
         auto& target = sequence.target (editor);
         const auto undoSteps = f.processor.undoStack.size();
         std::vector<State> beforeEachPress;
