@@ -3,18 +3,22 @@
 // and wholly on the screen, with the host's window at the top of the screen and moved
 // over the screen's bottom right edges; the help menu opens the page of its section in
 // the help installed with the module, found from where the module was loaded, says so
-// when the desktop cannot open a browser, and leaves no child process in the host.
+// when the desktop cannot open a browser, and leaves no child process in the host. A
+// double click on a slider, away from its thumb, is one undo step.
 
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/ChildProcesses.h"
+#include "tests/helpers/ExpectedParameters.h"
 #include "tests/helpers/X11Desktop.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/ClapInstance.h"
+#include "tools/hosting/HostedParameters.h"
 #include "tools/hosting/ModuleHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -32,6 +36,16 @@ constexpr int editorWidth = 1340, editorHeight = 875;
 // buttons 28 pixels square at y 5 in it.
 const juce::Point<int> presetButton (50 + 468 + 14, 50 + 5 + 14);
 const juce::Point<int> helpButton (50 + 1210 + 14, 50 + 5 + 14);
+const juce::Point<int> undoButton (50 + 591 + 14, 50 + 5 + 14);
+
+// Channel A's "Feedback" slider at the default size.
+const juce::Rectangle<int> feedbackSliderA (852, 186, 396, 22);
+
+juce::Point<int> alongFeedbackSliderA (float proportion)
+{
+    return { feedbackSliderA.getX() + juce::roundToInt ((float) feedbackSliderA.getWidth() * proportion),
+             feedbackSliderA.getCentreY() };
+}
 
 void runMessageLoopFor (int milliseconds)
 {
@@ -62,6 +76,9 @@ public:
 
     /** The help folder the module was built with. */
     virtual juce::File helpFolder() const = 0;
+
+    /** A parameter's value as the host reads it. */
+    virtual double parameterValue (const char* id) = 0;
 
     const int scale;
     X11TestWindow window { privateDisplay().getName(), editorWidth * scale, editorHeight * scale, 0xff00ff };
@@ -103,6 +120,12 @@ public:
     juce::File helpFolder() const override
     {
         return builtVst3Bundle().getChildFile ("Contents/Resources/Pulsotrope-help");
+    }
+
+    double parameterValue (const char* id) override
+    {
+        auto* parameter = pulsotrope::hosting::findParameter (*loaded.instance, id);
+        return parameter != nullptr ? parameter->getValue() : -1.0;
     }
 
     bool isOpen() const { return editor != nullptr; }
@@ -150,6 +173,11 @@ public:
     void serve (int milliseconds) override { instance->getHost().runFor (std::chrono::milliseconds (milliseconds)); }
 
     juce::File helpFolder() const override { return builtClapModule().getSiblingFile ("Pulsotrope-help"); }
+
+    double parameterValue (const char* id) override
+    {
+        return instance->getParameterValue (expectedHostId (id)).value_or (-1.0);
+    }
 
     bool isOpen() const { return open; }
 
@@ -350,6 +378,44 @@ protected:
         EXPECT_TRUE (serveUntil (editor, [&] { return childProcesses() == childrenBefore; }));
     }
 
+    /** A click on channel A's "Feedback" slider, then a double click further along it,
+        away from the thumb, with the mouse: the double click is one undo step, so the
+        top bar's undo brings back the value of the click, and a second undo the value
+        from before it. */
+    void checkSliderDoubleClickIsOneUndoStep (HostedEditor& editor)
+    {
+        desktop.moveWindow (editor.window.getWindowId(), 0, 0);
+        editor.serve (200);
+        const auto origin = windowOrigin (editor);
+        const auto clickAt = [&] (juce::Point<int> p) { desktop.click (origin.x + p.x, origin.y + p.y); };
+        const auto feedback = [&] { return editor.parameterValue ("feedbackA"); };
+        const auto reaches = [&] (double expected)
+        {
+            return serveUntil (editor, [&] { return std::abs (feedback() - expected) < 1.0e-4; });
+        };
+        // Longer than a double click takes, so that the next click starts afresh.
+        const auto pause = [&] { editor.serve (2 * juce::MouseEvent::getDoubleClickTimeout()); };
+
+        const auto before = feedback();
+        clickAt (alongFeedbackSliderA (0.8f));
+        pause();
+        const auto clicked = feedback();
+        ASSERT_GT (std::abs (clicked - before), 0.1) << "the click moved the slider";
+
+        // The default is where the slider started.
+        clickAt (alongFeedbackSliderA (0.1f));
+        clickAt (alongFeedbackSliderA (0.1f));
+        ASSERT_TRUE (reaches (before)) << "the double click reset it: " << feedback();
+        pause();
+
+        clickAt (undoButton);
+        EXPECT_TRUE (reaches (clicked)) << "the first undo: " << feedback();
+        pause();
+
+        clickAt (undoButton);
+        EXPECT_TRUE (reaches (before)) << "the second undo: " << feedback();
+    }
+
     X11Desktop desktop { privateDisplay().getName() };
     const juce::String originalPath { std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin:/bin" };
     const juce::File openerFolder { juce::File::createTempFile ("pulsotrope-opener") };
@@ -375,4 +441,18 @@ TEST_F (ModuleDialogsAndHelpTest, ClapAtTwiceTheSize)
     ClapEditor editor (2);
     ASSERT_TRUE (editor.isOpen());
     checkDialogsAndHelp (editor);
+}
+
+TEST_F (ModuleDialogsAndHelpTest, Vst3SliderDoubleClickIsOneUndoStep)
+{
+    Vst3Editor editor;
+    ASSERT_TRUE (editor.isOpen());
+    checkSliderDoubleClickIsOneUndoStep (editor);
+}
+
+TEST_F (ModuleDialogsAndHelpTest, ClapSliderDoubleClickIsOneUndoStep)
+{
+    ClapEditor editor;
+    ASSERT_TRUE (editor.isOpen());
+    checkSliderDoubleClickIsOneUndoStep (editor);
 }

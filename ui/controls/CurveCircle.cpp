@@ -105,6 +105,12 @@ bool CurveCircle::hitTest (int x, int y)
 
 void CurveCircle::mouseDown (const juce::MouseEvent& e)
 {
+    dragging = false;
+    presses.mouseDown (e);
+}
+
+void CurveCircle::grab (const juce::MouseEvent& e)
+{
     const auto geometry = getGeometry();
     dragging = isInMiddleHalf (geometry, e.position) && isOnBand (geometry, e.position);
 
@@ -114,12 +120,15 @@ void CurveCircle::mouseDown (const juce::MouseEvent& e)
 
 void CurveCircle::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragging)
+    if (presses.mouseDrag (e) && dragging)
         applyValueFrom (e.position);
 }
 
-void CurveCircle::mouseUp (const juce::MouseEvent&)
+void CurveCircle::mouseUp (const juce::MouseEvent& e)
 {
+    if (! presses.mouseUp (e))
+        return;
+
     const auto wasDragging = dragging;
     dragging = false;
 
@@ -129,6 +138,8 @@ void CurveCircle::mouseUp (const juce::MouseEvent&)
 
 void CurveCircle::mouseDoubleClick (const juce::MouseEvent&)
 {
+    const DoubleClickPresses::ScopedReset resetting (presses);
+
     if (std::abs (curveValue) < valueEpsilon)
         return;
 

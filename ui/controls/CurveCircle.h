@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/DoubleClickPresses.h"
 #include "ui/controls/DragTooltipProvider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +11,11 @@
     (0 is linear). Dragging the middle half of the diagonal across bends it, towards
     its upper side for positive values; a double click straightens it. It knows no
     parameter: its owner sets onCurveChange and keeps curveValue in step.
+
+    The owner records the undo steps: it calls presses.pressRecordedStep() when a press
+    records one, and writes the double click's reset within that step while
+    presses.resetJoinsPressStep() is true, so that a double click (whose first press
+    already bends the curve) is one undo step (see DoubleClickPresses).
 */
 class CurveCircle : public juce::Component,
                     public juce::SettableTooltipClient,
@@ -29,6 +35,7 @@ public:
     Direction direction;
     float curveValue = 0.0f;
     bool dragging = false;
+    DoubleClickPresses presses { [this] (const juce::MouseEvent& e) { grab (e); } };
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -51,6 +58,8 @@ private:
     bool isInMiddleHalf (const Geometry&, juce::Point<float>) const;
     bool isOnBand (const Geometry&, juce::Point<float>) const;
     void applyValueFrom (juce::Point<float>);
+    /** A press that lands on the grab band takes the value of its point at once. */
+    void grab (const juce::MouseEvent&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveCircle)
 };

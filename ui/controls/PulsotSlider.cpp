@@ -61,7 +61,11 @@ void PulsotSlider::mouseDown (const juce::MouseEvent& e)
 {
     dragging = true;
     dragOffsetX = 0.0f;
+    presses.mouseDown (e);
+}
 
+void PulsotSlider::beginPress (const juce::MouseEvent& e)
+{
     if (indexMode)
     {
         pickIndexAt (e.position.x);
@@ -72,8 +76,16 @@ void PulsotSlider::mouseDown (const juce::MouseEvent& e)
     juce::Slider::mouseDown (e);
 }
 
+void PulsotSlider::startedDragging()
+{
+    presses.pressRecordedStep();
+}
+
 void PulsotSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (! presses.mouseDrag (e))
+        return;
+
     if (indexMode)
     {
         pickIndexAt (e.position.x);
@@ -102,11 +114,15 @@ void PulsotSlider::mouseDrag (const juce::MouseEvent& e)
 void PulsotSlider::mouseUp (const juce::MouseEvent& e)
 {
     dragging = false;
-    juce::Slider::mouseUp (e);
+
+    if (presses.mouseUp (e))
+        juce::Slider::mouseUp (e);
 }
 
 void PulsotSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
+    const DoubleClickPresses::ScopedReset resetting (presses);
+
     if (indexMode)
     {
         if (onIndexPicked)
@@ -115,7 +131,17 @@ void PulsotSlider::mouseDoubleClick (const juce::MouseEvent&)
         return;
     }
 
-    setValue (resetValue, juce::sendNotificationSync);
+    if (presses.resetJoinsPressStep())
+    {
+        // Within the step of the press before it, whose drag gesture has ended.
+        setValue (resetValue, juce::sendNotificationSync);
+    }
+    else
+    {
+        // No press of this slider recorded a step for it: the reset is one gesture of its own.
+        const ScopedDragNotification gesture (*this);
+        setValue (resetValue, juce::sendNotificationSync);
+    }
 }
 
 void PulsotSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/DoubleClickPresses.h"
 #include "ui/controls/DragTooltipProvider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +18,13 @@
     decibels, else a left/right pan percentage, else the plain value); and a marker
     value at which the look-and-feel draws a tick. Its live value is shown by
     DragAwareTooltipWindow while it is dragged.
+
+    A double click is one undo step wherever it lands: its first press moves the thumb
+    (or picks an index) and records the step, its second press is held back, and the
+    reset is written within that step (see DoubleClickPresses). In index mode the owner
+    records the steps of its picks: it calls presses.pressRecordedStep() when a pick
+    records one, and writes the double click's pick within it while
+    presses.resetJoinsPressStep() is true.
 */
 class PulsotSlider : public juce::Slider,
                      public DragTooltipProvider
@@ -34,6 +42,7 @@ public:
     bool indexMode = false;
     int indexCount = 7;
     bool dragging = false;                               // from a press until its release
+    DoubleClickPresses presses { [this] (const juce::MouseEvent& e) { beginPress (e); } };
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -58,6 +67,9 @@ public:
     int indexAt (float x);
 
 private:
+    void beginPress (const juce::MouseEvent&);
+    /** JUCE's drag start, which the parameter attachment makes a gesture: one undo step. */
+    void startedDragging() override;
     bool hasValueTextRule() const;
     juce::String getValueText() const;
     void pickIndexAt (float x);

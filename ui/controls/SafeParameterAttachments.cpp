@@ -48,12 +48,12 @@ bool SafeParameterAttachment::isReplacingState() const noexcept
     return processor != nullptr && processor->isReplacingState();
 }
 
-void SafeParameterAttachment::setValueAsCompleteGesture (float newPlainValue)
+bool SafeParameterAttachment::setValueAsCompleteGesture (float newPlainValue)
 {
     const auto normalised = parameter.convertTo0to1 (newPlainValue);
 
     if (parameter.getValue() == normalised)
-        return;
+        return false;
 
     const bool wasOpen = gestureOpen;
     if (! wasOpen)
@@ -63,6 +63,8 @@ void SafeParameterAttachment::setValueAsCompleteGesture (float newPlainValue)
 
     if (! wasOpen)
         endGesture();
+
+    return true;
 }
 
 void SafeParameterAttachment::beginGesture()

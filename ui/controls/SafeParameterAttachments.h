@@ -46,8 +46,8 @@ public:
     /** Calls the callback with the current value. */
     void sendInitialUpdate();
 
-    /** Begin, set and end a gesture, only when the plain value differs. */
-    void setValueAsCompleteGesture (float newPlainValue);
+    /** Begin, set and end a gesture, only when the plain value differs; true when it did. */
+    bool setValueAsCompleteGesture (float newPlainValue);
     void beginGesture();
     /** A host-notifying write, only when the plain value differs. */
     void setValueAsPartOfGesture (float newPlainValue);

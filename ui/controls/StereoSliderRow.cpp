@@ -398,7 +398,12 @@ void StereoSliderRow::curveChanged (int channel, float value)
         {
             own.beginGesture();
             own.setValueAsPartOfGesture (value);
+            circle.presses.pressRecordedStep();
         }
+    }
+    else if (circle.presses.resetJoinsPressStep())
+    {
+        own.setValueAsPartOfGesture (value); // a double click's reset, within its press's step
     }
     else
     {
@@ -510,8 +515,16 @@ void StereoSliderRow::pickIndex (int channel, int index)
 {
     lastIndex[channel] = index;
 
-    if (indexAttachment[channel] != nullptr)
-        indexAttachment[channel]->setValueAsCompleteGesture ((float) index);
+    if (auto* attachment = indexAttachment[channel].get())
+    {
+        auto& presses = sliderFor (channel).presses;
+
+        // A double click's pick 0 belongs to the step its first press's pick recorded.
+        if (presses.resetJoinsPressStep())
+            attachment->setValueAsPartOfGesture ((float) index);
+        else if (attachment->setValueAsCompleteGesture ((float) index))
+            presses.pressRecordedStep();
+    }
 
     if (relativeOn[channel])
         updateRelativeSliderValue (channel);

@@ -28,7 +28,9 @@
     restore) is never copied from one channel to the other; the owner re-applies the
     link afterwards (setLinked or showLinked). Copies made by the link are plain
     host-notifying writes, which record no undo step; the user's own edits are gestures,
-    and the link button's double click, which resets the row, is one undo step.
+    and the link button's double click, which resets the row, is one undo step. So is a
+    double click on a slider or a curve circle, wherever it lands (see PulsotSlider and
+    CurveCircle).
 
     Message thread only. Parameter changes from other threads reach the row through its
     attachments' timers.

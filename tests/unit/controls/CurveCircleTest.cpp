@@ -124,6 +124,36 @@ TEST (CurveCircle, DoubleClickStraightens)
     EXPECT_FLOAT_EQ (f.circle.curveValue, 0.0f);
 }
 
+TEST (CurveCircle, TheSecondPressOfADoubleClickBendsNothingAndTheResetJoinsTheFirst)
+{
+    CircleFixture f;
+    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+    std::vector<bool> joined;
+    f.circle.onCurveChange = [&] (float value)
+    {
+        f.changes.push_back (value);
+        joined.push_back (f.circle.presses.resetJoinsPressStep());
+
+        // The owner records a step for each change of a press.
+        if (f.circle.dragging)
+            f.circle.presses.pressRecordedStep();
+    };
+
+    // As JUCE delivers it: the presses a pixel apart, as its double-click tolerance allows.
+    f.circle.mouseDown (mouseEventAt (f.circle, { 15.0f, 12.0f }, leftButton, 1));
+    f.circle.mouseUp (mouseEventAt (f.circle, { 15.0f, 12.0f }, leftButton, 1));
+    f.circle.mouseDown (mouseEventAt (f.circle, { 15.0f, 11.0f }, leftButton, 2));
+    EXPECT_FALSE (f.circle.isDraggingForTooltip());
+    f.circle.mouseUp (mouseEventAt (f.circle, { 15.0f, 11.0f }, leftButton, 2));
+    f.circle.mouseDoubleClick (mouseEventAt (f.circle, { 15.0f, 11.0f }, leftButton, 2));
+
+    ASSERT_EQ (f.changes.size(), 2u) << "the first press and the reset";
+    EXPECT_NEAR (f.changes[0], expectedValue (0.6f), 1e-4f);
+    EXPECT_FLOAT_EQ (f.changes[1], 0.0f);
+    EXPECT_EQ (joined, (std::vector<bool> { false, true }));
+    EXPECT_FALSE (f.circle.presses.resetJoinsPressStep());
+}
+
 TEST (CurveCircle, DragTooltipTexts)
 {
     struct Case

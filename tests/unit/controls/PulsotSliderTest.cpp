@@ -1,4 +1,5 @@
 #include "tests/helpers/ControlTestSupport.h"
+#include "tests/unit/controls/ParameterActivity.h"
 #include "ui/controls/PulsotSlider.h"
 #include "ui/controls/SafeParameterAttachments.h"
 
@@ -175,6 +176,52 @@ TEST (PulsotSlider, DoubleClickResetsTheAttachedParameterAtOnce)
 
     EXPECT_NEAR (fixture.raw ("feedbackA"), 0.33f, 1e-6f);
     EXPECT_NEAR (slider.getValue(), 0.33, 1e-6);
+}
+
+TEST (PulsotSlider, ADoubleClickIsTheGestureOfItsFirstPressWhereverItLands)
+{
+    ProcessorFixture fixture;
+    PulsotSlider slider;
+    slider.setBounds (0, 0, 200, 20);
+    SafeSliderAttachment attachment (fixture.tree, "feedbackA", slider);
+    slider.resetValue = 0.33;
+
+    struct Case
+    {
+        const char* what;
+        float x;
+        /** JUCE's events: press and release once, twice, then the double click. */
+        int presses;
+    };
+
+    const auto thumb = [&slider] { return slider.getPositionOfValue (0.8); };
+    const Case cases[] = {
+        { "away from the thumb", 20.0f, 2 },
+        { "on the thumb", thumb(), 2 },
+        { "beyond the thumb's end of the track", 199.0f, 2 },
+        { "without its presses (a double-click event alone)", 20.0f, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fixture.setRaw ("feedbackA", 0.8f);
+        ParameterActivity activity (fixture.processor, { "feedbackA" });
+        const auto undoSteps = fixture.processor.undoStack.size();
+
+        for (int click = 1; click <= c.presses; ++click)
+        {
+            slider.mouseDown (mouseEventAt (slider, { c.x, 10.0f }, leftButton, click));
+            slider.mouseUp (mouseEventAt (slider, { c.x, 10.0f }, leftButton, click));
+        }
+
+        slider.mouseDoubleClick (mouseEventAt (slider, { c.x, 10.0f }, leftButton, 2));
+
+        EXPECT_NEAR (fixture.raw ("feedbackA"), 0.33f, 1e-6f);
+        EXPECT_EQ (activity.gesturesBegun, 1) << "one gesture: the first press's, or the reset's own";
+        EXPECT_EQ (activity.gesturesEnded, 1);
+        EXPECT_EQ (fixture.processor.undoStack.size(), undoSteps + 1);
+    }
 }
 
 TEST (PulsotSlider, ShiftDragMovesAtATenthOfTheVelocityRate)

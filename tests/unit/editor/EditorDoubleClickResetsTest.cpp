@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 using namespace pulsotrope::testing;
 
@@ -257,6 +259,299 @@ INSTANTIATE_TEST_SUITE_P (EveryOne, DoubleClickReset, ::testing::Range<size_t> (
                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 /");
                               return name.replaceCharacters (" /", "__").toStdString();
                           });
+
+//==============================================================================
+// Sliders and curve circles are pressed before they are double-clicked: the first press
+// already moves the thumb to the pointer (or bends the curve, or picks a fraction) and
+// records the undo step, so the whole double click, wherever on the control it lands, is
+// that one step. Single clicks and drags still record one step each.
+
+/** A press and its release as JUCE delivers them; `clicks` is the count JUCE gives the press. */
+void clickAt (juce::Component& component, juce::Point<float> at, int clicks)
+{
+    component.mouseDown (mouseEventAt (component, at, leftButton, clicks));
+    component.mouseUp (mouseEventAt (component, at, leftButton, clicks));
+}
+
+/** JUCE marks the events of a press that moved a few pixels, or stayed down too long for a
+    double click, as dragged, and counts the press as a single click from then on. */
+juce::MouseEvent draggedEventAt (juce::Component& component, juce::Point<float> at, juce::Point<float> pressedAt)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, leftButton,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &component, &component, now, pressedAt, now, 1, true };
+}
+
+void dragFromTo (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int clicks)
+{
+    component.mouseDown (mouseEventAt (component, from, leftButton, clicks));
+    component.mouseDrag (draggedEventAt (component, to, from));
+    component.mouseUp (draggedEventAt (component, to, from));
+}
+
+/** A press held down too long to be part of a double click, released where it went down. */
+void longPressAt (juce::Component& component, juce::Point<float> at, int clicks)
+{
+    component.mouseDown (mouseEventAt (component, at, leftButton, clicks));
+    component.mouseUp (draggedEventAt (component, at, at));
+}
+
+using State = std::map<juce::String, float>;
+
+/** The values that differ between two states, for the failure message. */
+std::string differences (const State& expected, const State& actual)
+{
+    juce::String text;
+
+    for (const auto& [id, value] : expected)
+        if (actual.at (id) != value)
+            text << id << " is " << actual.at (id) << " instead of " << value << "; ";
+
+    return text.toStdString();
+}
+
+using Target = std::function<juce::Component& (PulsotropeEditor&)>;
+using Where = std::function<juce::Point<float> (PulsotropeEditor&)>;
+
+Target sliderTarget (PulsotSlider& (*slider) (PulsotropeEditor&))
+{
+    return [slider] (PulsotropeEditor& e) -> juce::Component& { return slider (e); };
+}
+
+/** A point a proportion of the way along a slider (or across a circle), at half its height. */
+Where along (Target target, float proportion)
+{
+    return [target, proportion] (PulsotropeEditor& e)
+    {
+        auto& c = target (e);
+        return juce::Point<float> ((float) c.getWidth() * proportion, (float) c.getHeight() * 0.5f);
+    };
+}
+
+Where onTheThumb (PulsotSlider& (*slider) (PulsotropeEditor&))
+{
+    return [slider] (PulsotropeEditor& e) { return thumbOf (slider (e)); };
+}
+
+/** A point of a curve circle's diagonal, moved up (negative) or down from its middle. */
+Where onTheDiagonal (Target circle, float dy)
+{
+    return [circle, dy] (PulsotropeEditor& e) { return circle (e).getLocalBounds().toFloat().getCentre().translated (0.0f, dy); };
+}
+
+void arrangeFafo (PulsotropeEditor& editor, PulsotropeProcessor& processor, const Arrange& arrange, const Values& before)
+{
+    setPlain (processor, P::PID_FAFO_MODE, 1.0f);
+    runMessageLoop();
+    arrange (editor);
+
+    for (const auto& [id, value] : before)
+        dragTo (processor, id, value);
+
+    letEverythingArrive();
+}
+
+struct PressedReset
+{
+    const char* what;
+    Values before;
+    Arrange arrange;
+    Target target;
+    Where at;
+    Ids resets;
+};
+
+const std::vector<PressedReset>& pressedResets()
+{
+    using E = PulsotropeEditor&;
+    const Arrange nothing = [] (E) {};
+    PulsotSlider& (*feedbackA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.feedbackRow.sliderA; };
+    PulsotSlider& (*feedbackB) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.feedbackRow.sliderB; };
+    PulsotSlider& (*panB) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.panRow.sliderB; };
+    PulsotSlider& (*sensitivityA) (E) = [] (E e) -> PulsotSlider& { return e.leftPanel.sensitivityRow.sliderA; };
+    PulsotSlider& (*inertiaA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.inertiaRow.sliderA; };
+    PulsotSlider& (*inertiaB) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.inertiaRow.sliderB; };
+    PulsotSlider& (*decayA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.decayRow.sliderA; };
+    const Target decayCurveA = [] (E e) -> juce::Component& { return *e.rightPanel.decayRow.curveA; };
+    const Arrange unlinkFeedback = [] (E e) { click (e.rightPanel.feedbackRow.linkButton); };
+    const Arrange unlinkSlewThrow = [] (E e) { click (e.rightPanel.slewThrowLinkButton); };
+    // Both channels of the linked row: a pick copies A's index to B.
+    const Values bothFractions { { P::PID_SLEW_FRACTION_A, 9.0f }, { P::PID_SLEW_FRACTION_B, 9.0f } };
+
+    static const std::vector<PressedReset> resets {
+        { "feedback A linked, left of its thumb", { { P::PID_FEEDBACK_A, 0.8f } }, nothing, sliderTarget (feedbackA),
+          along (sliderTarget (feedbackA), 0.1f), { P::PID_FEEDBACK_A, P::PID_FEEDBACK_B } },
+        { "feedback A linked, right of its thumb", { { P::PID_FEEDBACK_A, 0.3f } }, nothing, sliderTarget (feedbackA),
+          along (sliderTarget (feedbackA), 0.95f), { P::PID_FEEDBACK_A, P::PID_FEEDBACK_B } },
+        { "feedback A linked, on its thumb", { { P::PID_FEEDBACK_A, 0.8f } }, nothing, sliderTarget (feedbackA),
+          onTheThumb (feedbackA), { P::PID_FEEDBACK_A, P::PID_FEEDBACK_B } },
+        { "feedback B unlinked, away from its thumb", { { P::PID_FEEDBACK_B, 0.7f } }, unlinkFeedback,
+          sliderTarget (feedbackB), along (sliderTarget (feedbackB), 0.15f), { P::PID_FEEDBACK_B } },
+        { "pan B, away from its thumb", { { P::PID_PAN_B, 0.6f } }, nothing, sliderTarget (panB),
+          along (sliderTarget (panB), 0.2f), { P::PID_PAN_B } },
+        { "sensitivity A, away from its thumb", { { P::PID_SENSITIVITY_A, 0.2f } }, nothing, sliderTarget (sensitivityA),
+          along (sliderTarget (sensitivityA), 0.9f), { P::PID_SENSITIVITY_A, P::PID_SENSITIVITY_B } },
+        { "inertia A picking fractions, away from its thumb", bothFractions, nothing,
+          sliderTarget (inertiaA), along (sliderTarget (inertiaA), 0.9f), { P::PID_SLEW_FRACTION_A, P::PID_SLEW_FRACTION_B } },
+        { "inertia A picking fractions, on its thumb", bothFractions, nothing,
+          sliderTarget (inertiaA), onTheThumb (inertiaA), { P::PID_SLEW_FRACTION_A, P::PID_SLEW_FRACTION_B } },
+        { "inertia B unlinked picking fractions, away from its thumb", { { P::PID_SLEW_FRACTION_B, 14.0f } },
+          unlinkSlewThrow, sliderTarget (inertiaB), along (sliderTarget (inertiaB), 0.2f), { P::PID_SLEW_FRACTION_B } },
+        { "decay A picking fractions of the delay, away from its thumb", { { P::PID_FADE_FRACTION_A, 12.0f } }, nothing,
+          sliderTarget (decayA), along (sliderTarget (decayA), 0.15f), { P::PID_FADE_FRACTION_A } },
+        { "the decay curve, above the middle of its diagonal", { { P::PID_FADE_CURVE_A, -0.5f } }, nothing, decayCurveA,
+          onTheDiagonal (decayCurveA, -3.0f), { P::PID_FADE_CURVE_A, P::PID_FADE_CURVE_B } },
+        { "the decay curve, on the middle of its diagonal", { { P::PID_FADE_CURVE_A, 0.5f } }, nothing, decayCurveA,
+          onTheDiagonal (decayCurveA, 0.0f), { P::PID_FADE_CURVE_A, P::PID_FADE_CURVE_B } },
+    };
+    return resets;
+}
+
+class PressedDoubleClickReset : public ::testing::TestWithParam<size_t>
+{
+};
+
+TEST_P (PressedDoubleClickReset, IsOneUndoStepFromBeforeItsFirstPress)
+{
+    const auto& reset = pressedResets()[GetParam()];
+    EditorFixture f;
+    auto& editor = f.open();
+    arrangeFafo (editor, f.processor, reset.arrange, reset.before);
+
+    auto& target = reset.target (editor);
+    const auto at = reset.at (editor);
+    const auto beforeDoubleClick = allValues (f.processor);
+    const auto undoSteps = f.processor.undoStack.size();
+
+    // As JUCE delivers a double click: press, release, press (its second click),
+    // release, then the double click.
+    clickAt (target, at, 1);
+    clickAt (target, at, 2);
+    doubleClickAt (target, at);
+    letEverythingArrive();
+    const auto afterReset = allValues (f.processor);
+
+    for (const auto* id : reset.resets)
+    {
+        auto& p = parameter (f.processor, id);
+        EXPECT_EQ (p.getValue(), p.getDefaultValue()) << id;
+    }
+
+    ASSERT_NE (afterReset, beforeDoubleClick);
+    EXPECT_EQ (f.processor.undoStack.size(), undoSteps + 1) << "one step for the whole double click";
+
+    pressKey (editor, 'z');
+    EXPECT_EQ (allValues (f.processor), beforeDoubleClick)
+        << "the first Ctrl+Z: " << differences (beforeDoubleClick, allValues (f.processor));
+
+    pressKey (editor, 'y');
+    EXPECT_EQ (allValues (f.processor), afterReset) << "Ctrl+Y: " << differences (afterReset, allValues (f.processor));
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryKind, PressedDoubleClickReset, ::testing::Range<size_t> (0, pressedResets().size()),
+                          [] (const ::testing::TestParamInfo<size_t>& resetInfo)
+                          {
+                              auto name = juce::String (pressedResets()[resetInfo.param].what).retainCharacters (
+                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+                              return name.replaceCharacters (" ", "_").toStdString();
+                          });
+
+/** What the user does with one press: `clicks` is the count JUCE gives it. */
+struct Press
+{
+    enum Kind
+    {
+        click,
+        drag,
+        longPress,
+        /** The whole double click as JUCE delivers it (clicks 1 and 2, then the double click). */
+        doubleClick
+    } kind;
+    Where from, to;
+    int clicks;
+};
+
+struct PressSequence
+{
+    const char* what;
+    Target target;
+    std::vector<Press> presses;
+};
+
+TEST (SliderPresses, ClicksAndDragsRecordOneStepEachAndADoubleClickOne)
+{
+    using E = PulsotropeEditor&;
+    PulsotSlider& (*feedbackA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.feedbackRow.sliderA; };
+    PulsotSlider& (*inertiaA) (E) = [] (E e) -> PulsotSlider& { return e.rightPanel.inertiaRow.sliderA; };
+    const auto feedback = sliderTarget (feedbackA), inertia = sliderTarget (inertiaA);
+    const Target curve = [] (E e) -> juce::Component& { return *e.rightPanel.decayRow.curveA; };
+    const auto left = along (feedback, 0.2f), right = along (feedback, 0.7f);
+    const auto up = onTheDiagonal (curve, -3.0f), down = onTheDiagonal (curve, 3.0f);
+
+    const PressSequence sequences[] = {
+        { "a click away from the thumb", feedback, { { Press::click, left, left, 1 } } },
+        { "a drag", feedback, { { Press::drag, left, right, 1 } } },
+        { "a click, then a second press that drags", feedback,
+          { { Press::click, left, left, 1 }, { Press::drag, left, right, 2 } } },
+        { "a click, then a second press held too long for a double click", feedback,
+          { { Press::click, right, right, 1 }, { Press::longPress, right, right, 2 } } },
+        { "a double click, then a third press that drags", feedback,
+          { { Press::doubleClick, right, right, 1 }, { Press::drag, right, left, 3 } } },
+        { "a click picking a fraction", inertia, { { Press::click, along (inertia, 0.9f), along (inertia, 0.9f), 1 } } },
+        { "a fraction picked, then a second press that drags", inertia,
+          { { Press::click, along (inertia, 0.9f), along (inertia, 0.9f), 1 },
+            { Press::drag, along (inertia, 0.9f), along (inertia, 0.1f), 2 } } },
+        { "a drag of a curve", curve, { { Press::drag, down, up, 1 } } },
+        { "a curve pressed, then pressed again and dragged", curve,
+          { { Press::click, down, down, 1 }, { Press::drag, down, up, 2 } } },
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        SCOPED_TRACE (sequence.what);
+        EditorFixture f;
+        auto& editor = f.open();
+        // A fraction already picked has switched the glide on: picks switch nothing more.
+        arrangeFafo (editor, f.processor, [] (E) {},
+                     { { P::PID_FEEDBACK_A, 0.5f }, { P::PID_FADE_CURVE_A, 0.2f }, { P::PID_SLEW_FRACTION_A, 5.0f } });
+        auto& target = sequence.target (editor);
+        const auto undoSteps = f.processor.undoStack.size();
+        std::vector<State> beforeEachPress;
+
+        for (const auto& press : sequence.presses)
+        {
+            beforeEachPress.push_back (allValues (f.processor));
+            const auto from = press.from (editor), to = press.to (editor);
+
+            if (press.kind == Press::click)
+                clickAt (target, from, press.clicks);
+            else if (press.kind == Press::drag)
+                dragFromTo (target, from, to, press.clicks);
+            else if (press.kind == Press::longPress)
+                longPressAt (target, from, press.clicks);
+            else
+            {
+                clickAt (target, from, 1);
+                clickAt (target, from, 2);
+                doubleClickAt (target, from);
+            }
+
+            letEverythingArrive();
+        }
+
+        EXPECT_EQ (f.processor.undoStack.size(), undoSteps + sequence.presses.size());
+        EXPECT_NE (allValues (f.processor), beforeEachPress.front()) << "the presses set a value";
+
+        // Each Ctrl+Z takes back one press, the last first.
+        for (auto state = beforeEachPress.rbegin(); state != beforeEachPress.rend(); ++state)
+        {
+            pressKey (editor, 'z');
+            EXPECT_EQ (allValues (f.processor), *state) << differences (*state, allValues (f.processor));
+        }
+    }
+}
 
 TEST (DoubleClickResets, OneThatChangesNothingRecordsNoStep)
 {
