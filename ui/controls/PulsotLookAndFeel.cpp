@@ -88,6 +88,23 @@ float PulsotLookAndFeel::thumbCentreX (float sliderPos, float trackX, float trac
     return juce::jmax (trackX + radius, juce::jmin (sliderPos, trackX + trackWidth - radius));
 }
 
+juce::Range<float> PulsotLookAndFeel::movedThumbColumns (float fromPos, float toPos, float trackX, float trackWidth,
+                                                        float areaHeight) noexcept
+{
+    const auto radius = areaHeight * 0.4f;
+    const auto corner = areaHeight * 0.6f * 0.5f;
+    const auto lower = juce::jmin (fromPos, toPos), upper = juce::jmax (fromPos, toPos);
+
+    // The fill is a rounded rectangle from the track's start to the position: the two
+    // differ from where the shorter one's rounded end begins, and from the start when it
+    // is too short for whole corners.
+    const auto fillStart = lower - trackX < 2.0f * corner ? trackX : lower - corner;
+    const auto thumbs = juce::Range<float> (thumbCentreX (lower, trackX, trackWidth, areaHeight) - radius,
+                                            thumbCentreX (upper, trackX, trackWidth, areaHeight) + radius);
+
+    return thumbs.getUnionWith ({ fillStart, juce::jmax (fillStart, upper) });
+}
+
 void PulsotLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
                                           float sliderPos, float /*minSliderPos*/, float /*maxSliderPos*/,
                                           juce::Slider::SliderStyle, juce::Slider& slider)

@@ -17,6 +17,11 @@
     decibels, else a left/right pan percentage, else the plain value); and a marker
     value at which the look-and-feel draws a tick. Its live value is shown by
     DragAwareTooltipWindow while it is dragged.
+
+    JUCE repaints a whole slider whenever its value moves, which host automation does
+    many times a second. When nothing but the thumb has moved since the slider last
+    asked to be repainted, this one asks only for the band that the thumb and the end
+    of the track's fill passed through, and a fully transparent one for nothing.
 */
 class PulsotSlider : public juce::Slider,
                      public DragTooltipProvider
@@ -57,7 +62,13 @@ public:
         lies nearest to x (slider coordinates). */
     int indexAt (float x);
 
+    /** Keeps the slider's picture between paints (ComponentImageCache), for a slider that
+        lies over something that moves on every tick. */
+    void keepPicture();
+
 private:
+    class Repaints;
+
     bool hasValueTextRule() const;
     juce::String getValueText() const;
     void pickIndexAt (float x);
