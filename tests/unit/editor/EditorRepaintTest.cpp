@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace pulsotrope::testing;
 
 namespace
@@ -205,6 +207,52 @@ TEST (EditorRepaint, AComponentImageCacheShowsWhatItsComponentPaintsAndKeepsItTh
     const auto pixel = faded.getPixelAt (170, 80);
     EXPECT_NEAR (pixel.getAlpha(), 128, 2) << "at half opacity";
     EXPECT_EQ (pixel.getGreen(), pixel.getRed()) << "the kept white picture, not the red one";
+}
+
+// A component may learn of a change while it is drawn (the output filter's plot follows a
+// change made on the message thread before it paints) and ask for its place to be painted
+// again: the cached picture draws that place again next time instead of keeping it.
+TEST (EditorRepaint, WhatIsRepaintedWhileAComponentImageCacheDrawsIsDrawnAgainNextTime)
+{
+    struct Follower : Picture
+    {
+        void paint (juce::Graphics& g) override
+        {
+            if (std::exchange (changeOther, false))
+            {
+                other->colour = juce::Colours::teal;
+                other->repaint();
+            }
+
+            Picture::paint (g);
+        }
+
+        Picture* other = nullptr;
+        bool changeOther = false;
+    };
+
+    juce::Component window, panel;
+    window.setSize (200, 100);
+    panel.setOpaque (true);
+    panel.setBounds (window.getLocalBounds());
+    Picture second;
+    Follower first;
+    first.other = &second;
+    first.setBounds (0, 0, 100, 100);
+    second.setBounds (100, 0, 100, 100);
+    panel.addAndMakeVisible (first);
+    panel.addAndMakeVisible (second);
+    panel.setCachedComponentImage (new ComponentImageCache (panel));
+    window.addAndMakeVisible (panel);
+    window.setVisible (true);
+    paintWhole (window);
+
+    // Only the first is repainted; while it draws, the second changes and asks again.
+    first.changeOther = true;
+    first.repaint();
+    paintWhole (window);
+    const auto next = paintWhole (window);
+    EXPECT_EQ (juce::Colour (next.getPixelAt (150, 50)), juce::Colours::teal) << "the second drawn again";
 }
 
 TEST (EditorRepaint, PiecesAreEachPaintedAloneAndTheRestOfTheClipToo)
