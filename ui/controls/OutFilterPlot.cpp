@@ -35,6 +35,15 @@ int rounded (float value) noexcept
     return (int) std::lround (value);
 }
 
+/** A curve's height on the 1/256-pixel grid JUCE's renderer places edges on. A move of the
+    curve that leaves every height as it was then changes no pixel: far from a moving
+    cutoff the levels change by millionths of a pixel, and those columns are not drawn
+    again (OutFilterPlot::changedArea). */
+float onRendererGrid (float y) noexcept
+{
+    return std::round (y * 256.0f) / 256.0f;
+}
+
 void paintPivotMarker (juce::Graphics& g, const juce::Drawable* marker, float x)
 {
     if (marker != nullptr)
@@ -43,46 +52,132 @@ void paintPivotMarker (juce::Graphics& g, const juce::Drawable* marker, float x)
 } // namespace
 
 //==============================================================================
-juce::Path OutFilterPlot::responseCurve (const OutFilterGeometry& geometry, const OutFilterSettings& settings)
+std::vector<float> OutFilterPlot::curveHeights (const OutFilterGeometry& geometry, const OutFilterSettings& settings)
 {
     const OutFilterResponse response (settings);
     const auto inner = geometry.inner();
     const auto top = (float) OutFilterGeometry::top, bottom = (float) (geometry.ph + OutFilterGeometry::top);
 
-    juce::Path path;
-    path.preallocateSpace (3 * (inner.getWidth() + 1) + 3);
+    std::vector<float> heights;
+    heights.reserve ((size_t) inner.getWidth() + 1);
 
     for (int x = inner.getX(); x <= inner.getRight(); ++x)
     {
         const auto level = (float) response.levelDb (geometry.xToFreq (x));
-        const auto y = juce::jlimit (top, bottom, geometry.levelToY (level));
+        heights.push_back (onRendererGrid (juce::jlimit (top, bottom, geometry.levelToY (level))));
+    }
 
-        if (x == inner.getX())
-            path.startNewSubPath ((float) x, y);
+    return heights;
+}
+
+const std::vector<OutFilterResponse::Phase>& OutFilterPlot::columnPhases (const OutFilterGeometry& geometry)
+{
+    if (phasesWidth != geometry.width || phasesHeight != geometry.height)
+    {
+        const auto inner = geometry.inner();
+        phases.clear();
+
+        for (int x = inner.getX(); x <= inner.getRight(); ++x)
+            phases.push_back (OutFilterResponse::phaseAt (geometry.xToFreq (x)));
+
+        phasesWidth = geometry.width;
+        phasesHeight = geometry.height;
+    }
+
+    return phases;
+}
+
+std::vector<float> OutFilterPlot::curveHeights (const OutFilterGeometry& geometry, const OutFilterSettings& settings,
+                                                CachedCurve& cached)
+{
+    const OutFilterResponse response (settings);
+    const auto& columns = columnPhases (geometry);
+    const auto sizeKnown = cached.width == geometry.width && cached.height == geometry.height;
+
+    for (int i = 0; i < response.getNumSections(); ++i)
+    {
+        auto& levels = cached.sectionLevels[i];
+        const auto& section = response.getSection (i);
+
+        if (sizeKnown && i < cached.numSections && cached.sections[i] == section && levels.size() == columns.size())
+            continue;
+
+        levels.resize (columns.size());
+
+        for (size_t x = 0; x < columns.size(); ++x)
+            levels[x] = OutFilterResponse::sectionLevelDb (section, columns[x]);
+
+        cached.sections[i] = section;
+    }
+
+    cached.numSections = response.getNumSections();
+
+    // Added in the sections' order, as OutFilterResponse::levelDb adds them.
+    const auto top = (float) OutFilterGeometry::top, bottom = (float) (geometry.ph + OutFilterGeometry::top);
+    std::vector<float> heights (columns.size());
+
+    for (size_t x = 0; x < columns.size(); ++x)
+    {
+        double total = 0.0;
+
+        for (int i = 0; i < cached.numSections; ++i)
+            total += cached.sectionLevels[i][x];
+
+        heights[x] = onRendererGrid (juce::jlimit (top, bottom, geometry.levelToY ((float) total)));
+    }
+
+    return heights;
+}
+
+juce::Path OutFilterPlot::pathThrough (const OutFilterGeometry& geometry, const std::vector<float>& heights)
+{
+    juce::Path path;
+    path.preallocateSpace (3 * (int) heights.size() + 3);
+    const auto left = geometry.inner().getX();
+
+    for (size_t i = 0; i < heights.size(); ++i)
+    {
+        const auto x = (float) (left + (int) i);
+
+        if (i == 0)
+            path.startNewSubPath (x, heights[i]);
         else
-            path.lineTo ((float) x, y);
+            path.lineTo (x, heights[i]);
     }
 
     return path;
 }
 
-const juce::Path& OutFilterPlot::strokedCurve (int channel, const OutFilterGeometry& geometry,
-                                               const OutFilterSettings& settings, float thickness)
+juce::Path OutFilterPlot::responseCurve (const OutFilterGeometry& geometry, const OutFilterSettings& settings)
+{
+    return pathThrough (geometry, curveHeights (geometry, settings));
+}
+
+OutFilterPlot::CachedCurve& OutFilterPlot::curveFor (int channel, const OutFilterGeometry& geometry,
+                                                    const OutFilterSettings& settings)
 {
     auto& cached = curves[channel];
-    const auto pointsChanged = cached.width != geometry.width || cached.height != geometry.height
-                            || cached.settings != settings;
 
-    if (pointsChanged)
+    if (cached.width != geometry.width || cached.height != geometry.height || cached.settings != settings)
     {
-        cached.points = responseCurve (geometry, settings);
+        cached.heights = curveHeights (geometry, settings, cached);
+        cached.points = pathThrough (geometry, cached.heights);
         cached.settings = settings;
         cached.width = geometry.width;
         cached.height = geometry.height;
+        cached.thickness = 0.0f;
         ++curveComputations;
     }
 
-    if (pointsChanged || cached.thickness != thickness)
+    return cached;
+}
+
+const juce::Path& OutFilterPlot::strokedCurve (int channel, const OutFilterGeometry& geometry,
+                                               const OutFilterSettings& settings, float thickness)
+{
+    auto& cached = curveFor (channel, geometry, settings);
+
+    if (cached.thickness != thickness)
     {
         cached.stroked.clear();
         juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
@@ -91,6 +186,157 @@ const juce::Path& OutFilterPlot::strokedCurve (int channel, const OutFilterGeome
     }
 
     return cached.stroked;
+}
+
+//==============================================================================
+juce::RectangleList<int> OutFilterPlot::changedArea (const OutFilterGeometry& geometry, const Scene& before,
+                                                     const Scene& after)
+{
+    const juce::Rectangle<int> row (geometry.width, geometry.height);
+
+    if (before.shownChannel != after.shownChannel || before.linked != after.linked
+        || before.shown.tiltMode != after.shown.tiltMode || before.other.tiltMode != after.other.tiltMode
+        || before.bassPivotMarker != after.bassPivotMarker || before.treblePivotMarker != after.treblePivotMarker)
+        return row;
+
+    // Without a plot only the channel labels are painted, which none of the settings move.
+    if (! geometry.isDrawable() || (before.shown == after.shown && before.other == after.other))
+        return {};
+
+    juce::SparseSet<int> columns;
+    addChangedChannel (columns, geometry, after.shownChannel, before.shown, after.shown, true);
+    addChangedChannel (columns, geometry, 1 - after.shownChannel, before.other, after.other, false);
+
+    // Columns a little apart are painted in one go: each piece painted on its own costs
+    // about as much as thirty columns more.
+    constexpr int joinedGap = 32;
+    juce::RectangleList<int> area;
+    juce::Range<int> pending;
+
+    for (int i = 0; i < columns.getNumRanges(); ++i)
+    {
+        const auto range = columns.getRange (i);
+
+        if (! pending.isEmpty() && range.getStart() - pending.getEnd() > joinedGap)
+        {
+            area.addWithoutMerging ({ pending.getStart(), 0, pending.getLength(), geometry.height });
+            pending = {};
+        }
+
+        pending = pending.isEmpty() ? range : pending.getUnionWith (range);
+    }
+
+    if (! pending.isEmpty())
+        area.addWithoutMerging ({ pending.getStart(), 0, pending.getLength(), geometry.height });
+
+    area.clipTo (row);
+    return area;
+}
+
+void OutFilterPlot::addChangedChannel (juce::SparseSet<int>& columns, const OutFilterGeometry& geometry, int channel,
+                                       const OutFilterSettings& before, const OutFilterSettings& after, bool shown)
+{
+    if (before == after)
+        return;
+
+    // From one position to the other, with room for what is drawn around them and for
+    // the anti-aliased edges.
+    const auto add = [&columns] (float from, float to, float margin)
+    {
+        const auto start = (int) std::floor (juce::jmin (from, to) - margin);
+        const auto end = (int) std::ceil (juce::jmax (from, to) + margin) + 1;
+        columns.addRange ({ start, end });
+    };
+
+    const auto x = [&geometry] (float frequency) { return geometry.freqToX (frequency); };
+    const auto plot = geometry.plot().toFloat();
+
+    if (! after.tiltMode)
+    {
+        // A cutoff handle's line and disc, and in the shown channel its stop band's edge.
+        const auto margin = shown ? 7.0f : 5.0f;
+
+        if (before.highPass != after.highPass || before.highPassQ != after.highPassQ)
+            add (x (before.highPass), x (after.highPass), margin);
+
+        if (before.lowPass != after.lowPass || before.lowPassQ != after.lowPassQ)
+            add (x (before.lowPass), x (after.lowPass), margin);
+    }
+    else if (shown)
+    {
+        // The edge sliders at the plot's two sides, and the pivot markers (28 wide).
+        if (before.bassTiltGain != after.bassTiltGain)
+            add (plot.getX() + 5.0f, plot.getX() + 5.0f, 7.0f);
+
+        if (before.trebleTiltGain != after.trebleTiltGain)
+            add (plot.getRight() - 5.0f, plot.getRight() - 5.0f, 7.0f);
+
+        if (before.bassTiltFrequency != after.bassTiltFrequency)
+            add (x (before.bassTiltFrequency), x (after.bassTiltFrequency), 16.0f);
+
+        if (before.trebleTiltFrequency != after.trebleTiltFrequency)
+            add (x (before.trebleTiltFrequency), x (after.trebleTiltFrequency), 16.0f);
+    }
+    else
+    {
+        // The tilt dots.
+        if (before.bassTiltFrequency != after.bassTiltFrequency || before.bassTiltGain != after.bassTiltGain)
+            add (x (before.bassTiltFrequency), x (after.bassTiltFrequency), 5.0f);
+
+        if (before.trebleTiltFrequency != after.trebleTiltFrequency || before.trebleTiltGain != after.trebleTiltGain)
+            add (x (before.trebleTiltFrequency), x (after.trebleTiltFrequency), 5.0f);
+    }
+
+    // The bell: its line and handle (shown channel), and the Q brackets out to their arms.
+    if (before.bellFrequency != after.bellFrequency || before.bellGain != after.bellGain || before.bellQ != after.bellQ)
+    {
+        const auto reach = [&geometry, &x] (const OutFilterSettings& s)
+        {
+            const auto xb = x (s.bellFrequency);
+            const auto arm = OutFilterGeometry::qToArmPx (s.bellQ, geometry.maxArmAt (xb));
+            return juce::Range<float> (xb - arm, xb + arm);
+        };
+
+        const auto both = reach (before).getUnionWith (reach (after));
+        add (both.getStart(), both.getEnd(), 7.0f);
+
+        if (shown && (before.bellFrequency != after.bellFrequency || before.bellQ != after.bellQ))
+        {
+            for (const auto* s : { &before, &after })
+            {
+                const auto glow = glowColumns (geometry, *s);
+
+                if (! glow.isEmpty())
+                    add (glow.getStart(), glow.getEnd(), 1.0f);
+            }
+        }
+    }
+
+    // The curve: the columns whose point moved, with the line segments on either side, the
+    // stroke's half-width and its mitered joins.
+    const auto& cached = curves[channel];
+    const auto beforeHeights = cached.width == geometry.width && cached.height == geometry.height && cached.settings == before
+                             ? cached.heights
+                             : curveHeights (geometry, before);
+    const auto& afterHeights = curveFor (channel, geometry, after).heights;
+    const auto margin = 1.0f + 1.5f * (shown ? shownThickness : otherThickness) + 1.0f;
+    const auto left = (float) geometry.inner().getX();
+    int runStart = -1;
+
+    for (size_t i = 0; i <= afterHeights.size(); ++i)
+    {
+        const auto moved = i < afterHeights.size() && i < beforeHeights.size() && afterHeights[i] != beforeHeights[i];
+
+        if (moved && runStart < 0)
+        {
+            runStart = (int) i;
+        }
+        else if (! moved && runStart >= 0)
+        {
+            add (left + (float) runStart, left + (float) i - 1.0f, margin);
+            runStart = -1;
+        }
+    }
 }
 
 //==============================================================================
@@ -203,23 +449,43 @@ void OutFilterPlot::paintShownChannel (juce::Graphics& g, const OutFilterGeometr
     }
 }
 
-void OutFilterPlot::paintBellGlow (juce::Graphics& g, const OutFilterGeometry& geometry, const OutFilterSettings& shown)
+namespace
 {
-    const auto inner = geometry.inner().toFloat();
+/** How far the bell's glow reaches to each side of the bell. */
+float glowSpread (const OutFilterGeometry& geometry, const OutFilterSettings& shown)
+{
     const auto t = (std::log10 (shown.bellQ) + 0.522878706f) / 1.76117587f;
     const auto k = t < 0.0f ? 0.45f : (t > 1.0f ? 0.0f : 0.45f * (1.0f - t));
-    const auto spread = k * inner.getWidth() + 4.0f;
+    return k * (float) geometry.inner().getWidth() + 4.0f;
+}
+} // namespace
+
+juce::Range<float> OutFilterPlot::glowColumns (const OutFilterGeometry& geometry, const OutFilterSettings& shown)
+{
+    const auto inner = geometry.inner().toFloat();
+    const auto spread = glowSpread (geometry, shown);
     const auto xb = geometry.freqToX (shown.bellFrequency);
-
     const auto left = juce::jmax (inner.getX(), xb - spread), right = juce::jmin (inner.getRight(), xb + spread);
+    return right > left ? juce::Range<float> (left, right) : juce::Range<float>();
+}
 
-    if (right <= left)
+void OutFilterPlot::paintBellGlow (juce::Graphics& g, const OutFilterGeometry& geometry, const OutFilterSettings& shown)
+{
+    const auto spread = glowSpread (geometry, shown);
+    const auto xb = geometry.freqToX (shown.bellFrequency);
+    const auto columns = glowColumns (geometry, shown);
+
+    if (columns.isEmpty())
         return;
 
     // A horizontal gradient from nothing at xb - spread to alpha 0.55 at the bell and back,
     // drawn a pixel column at a time: every column is one colour, and solid fills cost
-    // far less than the renderer's gradient fill over the full height.
-    for (auto x = (int) std::floor (left); (float) x < right; ++x)
+    // far less than the renderer's gradient fill over the full height. Columns outside
+    // the clip are not even asked for.
+    const auto clip = g.getClipBounds();
+    const auto end = juce::jmin ((int) std::ceil (columns.getEnd()), clip.getRight());
+
+    for (auto x = juce::jmax ((int) std::floor (columns.getStart()), clip.getX()); x < end; ++x)
     {
         const auto distance = std::abs ((float) x + 0.5f - xb) / spread;
 

@@ -33,6 +33,11 @@ class SafeSliderAttachment;
 
     Every write is host-notifying and made outside a change gesture, so none records an
     undo step.
+
+    The plot paints the scene the row last followed (the settings of both channels as
+    they were delivered to it): a change repaints only what it moved in the plot
+    (OutFilterPlot::changedArea), and whatever else repaints the row meanwhile shows the
+    same scene, never a newer value the audio thread left before the poll that delivers it.
 */
 class OutFilterRow : public juce::Component,
                      public juce::TooltipClient
@@ -135,6 +140,12 @@ private:
     void addChildrenInOrder();
 
     void selectChannel (int channel);
+    /** The plot as the parameters and the row's state are now. */
+    OutFilterPlot::Scene currentScene() const;
+    /** Takes the current scene and repaints what it changed in the plot. */
+    void followPlot();
+    /** Takes the current scene and repaints the whole row. */
+    void repaintWhole();
     void applyLinkVisibility();
     void syncRouteButtonsFromParam();
     void mirrorProxy (int knob);
@@ -183,6 +194,7 @@ private:
     static constexpr float armMin = 9.0f;
 
     OutFilterPlot plot;
+    OutFilterPlot::Scene shownScene; // what the plot paints
     std::unique_ptr<ParameterWatcher> watcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutFilterRow)
