@@ -4,7 +4,9 @@
 #include "ui/controls/OutFilterResponse.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 const juce::Colour OutFilterPlot::channelColours[2] { juce::Colour (0xffa0d8d0), juce::Colour (0xffe8d090) };
 
@@ -188,6 +190,43 @@ const juce::Path& OutFilterPlot::strokedCurve (int channel, const OutFilterGeome
     return cached.stroked;
 }
 
+void OutFilterPlot::fillCurve (juce::Graphics& g, int channel, const OutFilterGeometry& geometry,
+                               const OutFilterSettings& settings, float thickness)
+{
+    const auto& heights = curveFor (channel, geometry, settings).heights;
+    const auto count = (int) heights.size();
+    const auto clip = g.getClipBounds();
+    const auto left = geometry.inner().getX();
+
+    // Under a clip of a few columns only the curve's stretch around them is stroked and
+    // filled: the renderer would walk the whole stroked curve for each piece painted. The
+    // stretch reaches far enough past the clip for its ends and their joins to lie
+    // outside, so the pixels in the clip are those of the whole curve.
+    constexpr int beyondClip = 8;
+    const auto first = juce::jmax (0, clip.getX() - left - beyondClip);
+    const auto last = juce::jmin (count - 1, clip.getRight() - left + beyondClip);
+
+    if (last - first + 1 > count / 2)
+    {
+        g.fillPath (strokedCurve (channel, geometry, settings, thickness));
+        return;
+    }
+
+    if (last <= first)
+        return;
+
+    juce::Path points, stroked;
+    points.preallocateSpace (3 * (last - first + 1) + 3);
+    points.startNewSubPath ((float) (left + first), heights[(size_t) first]);
+
+    for (auto i = first + 1; i <= last; ++i)
+        points.lineTo ((float) (left + i), heights[(size_t) i]);
+
+    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (stroked, points);
+    g.fillPath (stroked);
+}
+
 //==============================================================================
 juce::RectangleList<int> OutFilterPlot::changedArea (const OutFilterGeometry& geometry, const Scene& before,
                                                      const Scene& after)
@@ -204,12 +243,14 @@ juce::RectangleList<int> OutFilterPlot::changedArea (const OutFilterGeometry& ge
         return {};
 
     juce::SparseSet<int> columns;
-    addChangedChannel (columns, geometry, after.shownChannel, before.shown, after.shown, true);
-    addChangedChannel (columns, geometry, 1 - after.shownChannel, before.other, after.other, false);
+    juce::Array<juce::Rectangle<int>> curvePieces;
+    addChangedChannel (columns, curvePieces, geometry, after.shownChannel, before.shown, after.shown, true);
+    addChangedChannel (columns, curvePieces, geometry, 1 - after.shownChannel, before.other, after.other, false);
 
-    // Columns a little apart are painted in one go: each piece painted on its own costs
-    // about as much as thirty columns more.
-    constexpr int joinedGap = 32;
+    // Each piece painted on its own costs about as much as this many pixels more (the
+    // passes through the panel and the window): columns a little apart are painted in one
+    // go, and so are pieces of the curves that lie close.
+    constexpr int pixelsPerPiece = 6000, joinedGap = 32;
     juce::RectangleList<int> area;
     juce::Range<int> pending;
 
@@ -229,11 +270,39 @@ juce::RectangleList<int> OutFilterPlot::changedArea (const OutFilterGeometry& ge
     if (! pending.isEmpty())
         area.addWithoutMerging ({ pending.getStart(), 0, pending.getLength(), geometry.height });
 
+    std::sort (curvePieces.begin(), curvePieces.end(), [] (auto a, auto b) { return a.getX() < b.getX(); });
+    juce::Array<juce::Rectangle<int>> joined;
+
+    for (const auto& piece : curvePieces)
+    {
+        if (area.containsRectangle (piece))
+            continue;
+
+        if (! joined.isEmpty())
+        {
+            auto& last = joined.getReference (joined.size() - 1);
+            const auto both = last.getUnion (piece);
+            const auto pixels = [] (juce::Rectangle<int> r) { return r.getWidth() * r.getHeight(); };
+
+            if (pixels (both) <= pixels (last) + pixels (piece) + pixelsPerPiece)
+            {
+                last = both;
+                continue;
+            }
+        }
+
+        joined.add (piece);
+    }
+
+    for (const auto& piece : joined)
+        area.add (piece);
+
     area.clipTo (row);
     return area;
 }
 
-void OutFilterPlot::addChangedChannel (juce::SparseSet<int>& columns, const OutFilterGeometry& geometry, int channel,
+void OutFilterPlot::addChangedChannel (juce::SparseSet<int>& columns, juce::Array<juce::Rectangle<int>>& curvePieces,
+                                       const OutFilterGeometry& geometry, int channel,
                                        const OutFilterSettings& before, const OutFilterSettings& after, bool shown)
 {
     if (before == after)
@@ -312,30 +381,42 @@ void OutFilterPlot::addChangedChannel (juce::SparseSet<int>& columns, const OutF
         }
     }
 
-    // The curve: the columns whose point moved, with the line segments on either side, the
-    // stroke's half-width and its mitered joins.
+    // The curve: pieces of a few columns around the points that moved, from the old curve's
+    // height to the new one's, with the line segments on either side, the stroke's
+    // half-width and its mitered joins all round.
     const auto& cached = curves[channel];
     const auto beforeHeights = cached.width == geometry.width && cached.height == geometry.height && cached.settings == before
                              ? cached.heights
                              : curveHeights (geometry, before);
     const auto& afterHeights = curveFor (channel, geometry, after).heights;
+    const auto count = (int) juce::jmin (beforeHeights.size(), afterHeights.size());
     const auto margin = 1.0f + 1.5f * (shown ? shownThickness : otherThickness) + 1.0f;
-    const auto left = (float) geometry.inner().getX();
-    int runStart = -1;
+    const auto left = geometry.inner().getX();
+    constexpr int pieceColumns = 8;
 
-    for (size_t i = 0; i <= afterHeights.size(); ++i)
+    for (int start = 0; start < count; start += pieceColumns)
     {
-        const auto moved = i < afterHeights.size() && i < beforeHeights.size() && afterHeights[i] != beforeHeights[i];
+        const auto end = juce::jmin (count, start + pieceColumns);
+        auto moved = false;
 
-        if (moved && runStart < 0)
+        for (auto i = start; i < end && ! moved; ++i)
+            moved = afterHeights[(size_t) i] != beforeHeights[(size_t) i];
+
+        if (! moved)
+            continue;
+
+        auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+
+        for (auto i = juce::jmax (0, start - 1); i < juce::jmin (count, end + 1); ++i)
         {
-            runStart = (int) i;
+            top = juce::jmin (top, beforeHeights[(size_t) i], afterHeights[(size_t) i]);
+            bottom = juce::jmax (bottom, beforeHeights[(size_t) i], afterHeights[(size_t) i]);
         }
-        else if (! moved && runStart >= 0)
-        {
-            add (left + (float) runStart, left + (float) i - 1.0f, margin);
-            runStart = -1;
-        }
+
+        const auto x1 = (int) std::floor ((float) (left + start - 1) - margin);
+        const auto x2 = (int) std::ceil ((float) (left + end) + margin) + 1;
+        const auto y1 = (int) std::floor (top - margin), y2 = (int) std::ceil (bottom + margin) + 1;
+        curvePieces.add ({ x1, y1, x2 - x1, y2 - y1 });
     }
 }
 
@@ -401,7 +482,7 @@ void OutFilterPlot::paintOtherChannel (juce::Graphics& g, const OutFilterGeometr
     const auto top = (float) OutFilterGeometry::top, bottom = (float) (geometry.ph + OutFilterGeometry::top);
 
     g.setColour (channelColours[otherChannel].withAlpha (otherAlpha));
-    g.fillPath (strokedCurve (otherChannel, geometry, other, otherThickness));
+    fillCurve (g, otherChannel, geometry, other, otherThickness);
 
     if (other.tiltMode)
     {
@@ -426,7 +507,7 @@ void OutFilterPlot::paintShownChannel (juce::Graphics& g, const OutFilterGeometr
     const auto top = (float) OutFilterGeometry::top, bottom = (float) (geometry.ph + OutFilterGeometry::top);
 
     g.setColour (colour);
-    g.fillPath (strokedCurve (scene.shownChannel, geometry, shown, shownThickness));
+    fillCurve (g, scene.shownChannel, geometry, shown, shownThickness);
 
     if (shown.tiltMode)
     {

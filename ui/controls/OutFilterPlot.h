@@ -16,9 +16,9 @@
     thickness change, and the channel labels with their glow until the size or the shown
     channel change: painting again without a change computes no curve.
 
-    changedArea says what a change of the settings repaints: the columns that a moved
-    curve, handle, stop band or glow passes through, so that a host automating one
-    frequency does not have the whole row drawn again many times a second.
+    changedArea says what a change of the settings repaints: where a moved curve, handle,
+    stop band or glow passes through, so that a host automating one frequency does not
+    have the whole row drawn again many times a second.
 */
 class OutFilterPlot
 {
@@ -37,9 +37,10 @@ public:
     void paint (juce::Graphics&, const OutFilterGeometry&, const Scene&);
 
     /** Where the painted plot differs between two scenes, in row coordinates: columns of
-        the row's full height, or the whole row when the plot changes in kind (the shown
-        channel, the link, the EQ mode of either channel). Works out the curves of
-        `after`, which paint() then uses. */
+        the row's full height that handles, bands and the glow move through, and pieces of
+        the curves as high as the curves reach in them; or the whole row when the plot
+        changes in kind (the shown channel, the link, the EQ mode of either channel). Works
+        out the curves of `after`, which paint() then uses. */
     juce::RectangleList<int> changedArea (const OutFilterGeometry&, const Scene& before, const Scene& after);
 
     /** The points of a channel's curve: one per pixel column of the inner rectangle, its
@@ -79,8 +80,13 @@ private:
     /** The channel's curve for these settings, worked out again only after a change. */
     CachedCurve& curveFor (int channel, const OutFilterGeometry&, const OutFilterSettings&);
     const juce::Path& strokedCurve (int channel, const OutFilterGeometry&, const OutFilterSettings&, float thickness);
-    void addChangedChannel (juce::SparseSet<int>& columns, const OutFilterGeometry&, int channel,
-                            const OutFilterSettings& before, const OutFilterSettings& after, bool shown);
+    /** Fills the channel's stroked curve where the clip is. */
+    void fillCurve (juce::Graphics&, int channel, const OutFilterGeometry&, const OutFilterSettings&, float thickness);
+    /** What of one channel's picture moved: whole columns (handles, bands, the glow) and
+        pieces of the curve. */
+    void addChangedChannel (juce::SparseSet<int>& columns, juce::Array<juce::Rectangle<int>>& curvePieces,
+                            const OutFilterGeometry&, int channel, const OutFilterSettings& before,
+                            const OutFilterSettings& after, bool shown);
     static juce::Range<float> glowColumns (const OutFilterGeometry&, const OutFilterSettings&);
 
     void paintOtherChannel (juce::Graphics&, const OutFilterGeometry&, const Scene&);
