@@ -3,11 +3,16 @@
 // private X server, the editor open at its default size in the host's window, SANE or
 // FAFO, while an audio thread plays a decaying tone burst with a MIDI onset at each burst,
 // four times a second. The `editor:0` cases serve the same playing plug-in without an
-// editor: the host's own share of the thread, which the editor's cases include.
+// editor: the host's own share of the thread, which the editor's cases include. In the
+// `automation:1` cases the host also automates four parameters in every block, as a
+// musician draws them (AutomationLanes.h): a feedback swell ("feedbackA"), a wet fade
+// ("wetGainA"), a walk through the numerators ("numeratorIndex") and a sweep of the
+// output filter's low-pass ("outFiltLpA").
 //
 // Each iteration serves for one second of wall time; its time is the CPU time the message
 // thread spent in it, and `cpu_percent` says what share of one core that is.
 
+#include "tests/helpers/AutomationLanes.h"
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/ExpectedParameters.h"
 #include "tests/helpers/X11TestWindow.h"
@@ -25,8 +30,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -55,6 +63,11 @@ float burstSample (int block, int i)
     const auto sinceOnset = (block % blocksBetweenOnsets) * blockSize + i;
     const auto t = (float) (block * blockSize + i);
     return 0.5f * std::exp (-(float) sinceOnset / 4000.0f) * std::sin (0.05f * t);
+}
+
+double blockSeconds (int block)
+{
+    return (double) block * blockSize / sampleRate;
 }
 
 double threadCpuSeconds()
@@ -96,6 +109,17 @@ XvfbDisplay& privateDisplay()
     static XvfbDisplay server;
     return server;
 }
+
+/** A host's transport, running. */
+struct Transport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying (true);
+        return position;
+    }
+};
 
 /** An audio thread that plays blocks in real time until it goes. */
 class Player
@@ -181,11 +205,21 @@ void clapEditorOpen (benchmark::State& state)
         gui->show (plugin);
     }
 
+    // The automated parameters as the host knows them: their ids, cookies and ranges.
+    std::vector<std::pair<clap_param_info, const AutomationLane*>> automated;
+
+    if (state.range (2) != 0)
+        for (const auto& info : instance->getParameterInfos())
+            for (const auto& lane : automationLanes)
+                if (info.id == expectedHostId (lane.id))
+                    automated.emplace_back (info, &lane);
+
     {
         std::vector<float> left (blockSize), right (blockSize);
         ClapInputEvents in;
         ClapOutputEvents out;
-        in.reserve (4);
+        in.reserve (4 + std::size (automationLanes));
+        out.reserve (64);
 
         const Player player ([&] (int block)
         {
@@ -195,6 +229,14 @@ void clapEditorOpen (benchmark::State& state)
 
             if (block % blocksBetweenOnsets == 0)
                 in.add (pulsotrope::hosting::makeNoteEvent (CLAP_EVENT_NOTE_ON, 0, 0, 60, 0.9).header);
+
+            for (const auto& [info, lane] : automated)
+            {
+                // Continuous values on the plug-in's 0..1 scale, steps as their own numbers.
+                const auto plain = info.min_value + (double) automatedValue (*lane, blockSeconds (block)) * (info.max_value - info.min_value);
+                const auto value = (info.flags & CLAP_PARAM_IS_STEPPED) != 0 ? std::round (plain) : plain;
+                in.add (pulsotrope::hosting::makeParamValueEvent (0, info.id, value, info.cookie).header);
+            }
 
             for (int i = 0; i < blockSize; ++i)
                 left[(size_t) i] = right[(size_t) i] = burstSample (block, i);
@@ -245,12 +287,29 @@ void vst3EditorOpen (benchmark::State& state)
 
     const auto serve = [] (int milliseconds) { serveLikeAHost (milliseconds); };
 
+    std::vector<std::pair<juce::AudioProcessorParameter*, const AutomationLane*>> automated;
+
+    if (state.range (2) != 0)
+        for (const auto& lane : automationLanes)
+            if (auto* parameter = pulsotrope::hosting::findParameter (plugin, lane.id))
+                automated.emplace_back (parameter, &lane);
+
+    // A host plays automation while its transport runs, and says so with every block.
+    Transport transport;
+
+    if (! automated.empty())
+        plugin.setPlayHead (&transport);
+
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
         const Player player ([&] (int block)
         {
+            // A host's automation: each block's values go to the plug-in with that block.
+            for (const auto& [parameter, lane] : automated)
+                parameter->setValue (automatedValue (*lane, blockSeconds (block)));
+
             midi.clear();
 
             if (block % blocksBetweenOnsets == 0)
@@ -266,6 +325,7 @@ void vst3EditorOpen (benchmark::State& state)
         measure (state, serve);
     }
 
+    plugin.setPlayHead (nullptr);
     editor.reset();
     holder.removeFromDesktop();
     serve (50);
@@ -273,11 +333,18 @@ void vst3EditorOpen (benchmark::State& state)
 }
 } // namespace
 
-// editor, fafo
-BENCHMARK (clapEditorOpen)->ArgNames ({ "editor", "fafo" })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })
-    ->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
-BENCHMARK (vst3EditorOpen)->ArgNames ({ "editor", "fafo" })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })
-    ->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+void editorCases (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "editor", "fafo", "automation" });
+
+    for (const auto automation : { 0, 1 })
+        b->Args ({ 0, 0, automation })->Args ({ 1, 0, automation })->Args ({ 1, 1, automation });
+
+    b->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+}
+
+BENCHMARK (clapEditorOpen)->Apply (editorCases);
+BENCHMARK (vst3EditorOpen)->Apply (editorCases);
 
 int main (int argc, char** argv)
 {

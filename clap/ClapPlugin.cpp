@@ -257,7 +257,7 @@ ClapPlugin::ClapPlugin (const clap_host& hostIn, const clap_plugin_descriptor& d
 ClapPlugin::~ClapPlugin()
 {
     stopTimer();
-    editor.reset();
+    destroyGui();
     messageLoop.reset();
 
     if (processor != nullptr)
@@ -502,6 +502,14 @@ void ClapPlugin::deliverHostAutomation()
 
     const ThreadMark::Scope fromHost (applyingHostChange);
     hostAutomation->deliverPending();
+}
+
+void ClapPlugin::deliverHostAutomationUnlessPolled()
+{
+    // Told between the editor's rounds, at every timer and fd callback, its controls
+    // would be drawn again in frames of their own: three times the frames under automation.
+    if (editor == nullptr)
+        deliverHostAutomation();
 }
 
 void ClapPlugin::flush (const clap_input_events* in, const clap_output_events* out)
@@ -877,11 +885,16 @@ bool ClapPlugin::createGui (const char* api, bool isFloating)
     if (guiScale != 1.0)
         editor->setScale (guiScale);
 
+    PollClock::add (*this);
     return true;
 }
 
 void ClapPlugin::destroyGui()
 {
+    if (editor == nullptr)
+        return;
+
+    PollClock::remove (*this);
     editor.reset();
 }
 
@@ -894,10 +907,10 @@ bool ClapPlugin::setGuiScale (double scale)
     return editor == nullptr || editor->setScale (scale);
 }
 
-// The editor runs inside these two: it sees the host's values before it draws.
+// JUCE's message loop, and with it the editor, runs inside these two.
 void ClapPlugin::onTimer (clap_id timerId)
 {
-    deliverHostAutomation();
+    deliverHostAutomationUnlessPolled();
 
     if (messageLoop != nullptr)
         messageLoop->onTimer (timerId);
@@ -905,7 +918,7 @@ void ClapPlugin::onTimer (clap_id timerId)
 
 void ClapPlugin::onFd (int fd, uint32_t flags)
 {
-    deliverHostAutomation();
+    deliverHostAutomationUnlessPolled();
 
     if (messageLoop != nullptr)
         messageLoop->onFd (fd, flags);

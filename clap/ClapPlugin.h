@@ -4,6 +4,7 @@
 #include "clap/ClapAbi.h"
 #include "clap/ParameterEventQueue.h"
 #include "clap/ThreadMark.h"
+#include "ui/controls/PollClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,9 +29,12 @@ class HostMessageLoop;
     Changes made inside the plug-in reach the host through a lock-free queue drained by
     process() and flush(). Values from the host on the audio thread are applied there
     without a lock or an allocation and reach the listeners on the main thread (see
-    HostAutomation). */
+    HostAutomation): while the editor is open, in its poll round, where its controls
+    pick up whatever else changed too and ask to be drawn in the same frame; otherwise
+    at the host's next timer or fd callback. */
 class ClapPlugin : private juce::AudioProcessorListener,
-                   private juce::Timer
+                   private juce::Timer,
+                   private PollClock::Client
 {
 public:
     ClapPlugin (const clap_host&, const clap_plugin_descriptor&);
@@ -96,12 +100,15 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
 
     // Delivers the host's values also when JUCE's loop runs on another instance's calls.
-    void timerCallback() override { deliverHostAutomation(); }
+    void timerCallback() override { deliverHostAutomationUnlessPolled(); }
+    void poll() override { deliverHostAutomation(); }
 
     void fetchHostExtensions();
     void handleInputEvents (const clap_input_events*, uint32_t numFrames, bool collectMidi);
     void applyHostValue (const clap_event_param_value&);
     void deliverHostAutomation();
+    /** Without an editor; with one, its poll round delivers (poll()). */
+    void deliverHostAutomationUnlessPolled();
     void queueForHost (const ParameterEvent&);
     void sendQueuedEventsToHost (const clap_output_events*);
     bool isOnAudioThread() const;

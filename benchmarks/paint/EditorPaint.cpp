@@ -1,11 +1,14 @@
 // The whole editor at its default size (1340 x 875), SANE and FAFO, with cascades playing
 // in the display: painted whole (opening, resizing), only over the cascade display's
 // area, and frame by frame as a window paints what each 33 ms tick of the display and of
-// the meters, lights and readouts asked to be repainted.
+// the meters, lights and readouts asked to be repainted, with or without a host
+// automating four parameters meanwhile.
 
 #include "benchmarks/paint/PaintBenchmarkSupport.h"
+#include "tests/helpers/AutomationLanes.h"
 #include "tests/helpers/CascadeOnsets.h"
 #include "tests/helpers/RepaintingWindow.h"
+#include "ui/controls/PollClock.h"
 #include "ui/editor/PulsotropeEditor.h"
 
 #include <cmath>
@@ -15,6 +18,7 @@
 namespace
 {
 using P = PulsotropeProcessor;
+using pulsotrope::testing::AutomatingThread;
 
 constexpr int cascadeRoundTicks = 42; // A every 21 ticks, B every 14
 
@@ -111,14 +115,22 @@ void publishMeterLevels (PulsotropeProcessor& processor, int tick)
         meter->store (level);
 }
 
-/** One frame: a tick of the display and of the editor's other refreshes, and the window's
-    paint of what they asked to be repainted. Returns the pixels painted. */
+/** One frame: a tick of the display and of the editor's other refreshes (with the
+    automation, first the host's new values and the poll that picks them up), and the
+    window's paint of what they asked to be repainted. Returns the pixels painted. */
 int paintCascadeFrame (OpenEditor& open, pulsotrope::testing::RepaintingWindow& window, juce::Image& image, int tick,
-                       double& nowMs)
+                       double& nowMs, AutomatingThread* automation)
 {
     pulsotrope::testing::publishCascadeOnsets (open.processor, tick);
     publishMeterLevels (open.processor, tick);
     nowMs += CascadeDelayMeter::tickIntervalMs;
+
+    if (automation != nullptr)
+    {
+        automation->automateTo (nowMs * 0.001);
+        PollClock::pollNow();
+    }
+
     open.editor->cascadeMeter.tick (nowMs);
     open.tickTheOtherRefreshes();
     return window.paintWhatWasRepainted (image);
@@ -128,20 +140,21 @@ int paintCascadeFrame (OpenEditor& open, pulsotrope::testing::RepaintingWindow& 
     function of its own, so that valgrind's callgrind can count the instructions of the
     measured rounds alone: --toggle-collect='*paintCascadeRound*' --collect-atstart=no. */
 [[gnu::noinline]] int paintCascadeRound (OpenEditor& open, pulsotrope::testing::RepaintingWindow& window,
-                                         juce::Image& image, double& nowMs)
+                                         juce::Image& image, double& nowMs, AutomatingThread* automation)
 {
     int pixels = 0;
 
     for (int tick = 0; tick < cascadeRoundTicks; ++tick)
-        pixels += paintCascadeFrame (open, window, image, tick, nowMs);
+        pixels += paintCascadeFrame (open, window, image, tick, nowMs, automation);
 
     return pixels;
 }
 
 /** Frames of the open editor while cascades play and the meters move: each a tick of the
     display and the other refreshes, and the window's paint of what they asked to be
-    repainted. An iteration is one round of
-    42 frames; `frames_per_second` is how many the message thread could paint. */
+    repainted; with `automation`, a host moves four parameters before each frame. An
+    iteration is one round of 42 frames; `frames_per_second` is how many the message
+    thread could paint. */
 void editorCascadeFrames (benchmark::State& state)
 {
     OpenEditor open (state.range (0) != 0);
@@ -150,15 +163,20 @@ void editorCascadeFrames (benchmark::State& state)
     auto image = window.makeFrame();
     window.paintWhatWasRepainted (image);
 
+    std::unique_ptr<AutomatingThread> automation;
+
+    if (state.range (1) != 0)
+        automation = std::make_unique<AutomatingThread> (open.processor.apvts);
+
     auto now = editor.cascadeMeter.lastTickMs;
     // A round first, to be in step with the pattern and to have every picture kept once.
     for (int tick = 0; tick < cascadeRoundTicks; ++tick)
-        paintCascadeFrame (open, window, image, tick, now);
+        paintCascadeFrame (open, window, image, tick, now, automation.get());
 
     double pixels = 0.0;
 
     for (auto _ : state)
-        pixels += paintCascadeRound (open, window, image, now);
+        pixels += paintCascadeRound (open, window, image, now, automation.get());
 
     state.counters["frames_per_second"] = benchmark::Counter ((double) cascadeRoundTicks, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pixels_per_frame"] = benchmark::Counter (pixels / cascadeRoundTicks, benchmark::Counter::kAvgIterations);
@@ -167,4 +185,5 @@ void editorCascadeFrames (benchmark::State& state)
 
 BENCHMARK (editorPaint)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorCascadeRepaint)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorCascadeFrames)->ArgName ("fafo")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorCascadeFrames)->ArgNames ({ "fafo", "automation" })->Args ({ 0, 0 })->Args ({ 1, 0 })
+    ->Args ({ 0, 1 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);

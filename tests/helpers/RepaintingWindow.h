@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 namespace pulsotrope::testing
 {
 /** A window of a component's size holding it, as a host holds an editor: like JUCE's
@@ -53,6 +55,36 @@ public:
 
         for (const auto& area : region)
             pixels += area.getWidth() * area.getHeight();
+
+        return pixels;
+    }
+
+    /** How many pixels of `frame` (painted by paintWhatWasRepainted only) differ from the
+        window painted whole now by more than `tolerance` in any channel: those a change
+        left as they were although it asked for no repaint of them. */
+    int countPixelsLeftBehind (const juce::Image& frame, int tolerance = 0)
+    {
+        juce::Image whole (frame.getFormat(), frame.getWidth(), frame.getHeight(), true);
+        {
+            juce::Graphics g (whole);
+            g.addTransform (juce::AffineTransform::scale ((float) frame.getWidth() / (float) juce::jmax (1, getWidth())));
+            paintEntireComponent (g, true);
+        }
+
+        int pixels = 0;
+
+        for (int y = 0; y < frame.getHeight(); ++y)
+        {
+            for (int x = 0; x < frame.getWidth(); ++x)
+            {
+                const auto a = frame.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                const auto far = [tolerance] (juce::uint8 p, juce::uint8 q) { return std::abs ((int) p - (int) q) > tolerance; };
+
+                if (far (a.getRed(), b.getRed()) || far (a.getGreen(), b.getGreen()) || far (a.getBlue(), b.getBlue())
+                    || far (a.getAlpha(), b.getAlpha()))
+                    ++pixels;
+            }
+        }
 
         return pixels;
     }

@@ -14,6 +14,7 @@
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/ClapInstance.h"
 #include "ui/controls/ParameterWatcher.h"
+#include "ui/controls/PollClock.h"
 #include "ui/controls/SafeParameterAttachments.h"
 
 #include <gtest/gtest.h>
@@ -434,4 +435,61 @@ TEST_F (ClapWrapperTest, AnEditorThatChangesItsSizeAsksTheHostAndFollowsItsAnswe
 
     gui->destroy (&instance->getPlugin());
     EXPECT_EQ (processor().getActiveEditor(), nullptr);
+}
+
+// With the editor open the host's values reach the listeners in the editor's poll round,
+// where its controls pick up all else that changed and ask to be drawn together: told at
+// every timer and fd callback of the host, they would each be drawn in frames of their
+// own. Without an editor the next callback tells them, as before.
+TEST_F (ClapWrapperTest, WithTheEditorOpenHostAutomationReachesTheListenersInItsPollRound)
+{
+    static XvfbDisplay xvfb;
+    ASSERT_TRUE (xvfb.isRunning()) << xvfb.getError();
+    ::setenv ("DISPLAY", xvfb.getName().c_str(), 1);
+
+    struct Heard : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override { values.push_back (value); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<float> values;
+    } heard;
+
+    parameter ("feedbackA").addListener (&heard);
+    const auto* gui = instance->getExtension<clap_plugin_gui> (CLAP_EXT_GUI);
+    const auto* timers = instance->getExtension<clap_plugin_timer_support> (CLAP_EXT_TIMER_SUPPORT);
+    ASSERT_NE (timers, nullptr);
+    ASSERT_TRUE (gui->create (&instance->getPlugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (instance->activate (48000.0, 1, blockSize));
+
+    const auto automate = [this] (double hostValue)
+    {
+        runOnAudioThread ([&]
+        {
+            ClapInputEvents events;
+            events.add (pulsotrope::hosting::makeParamValueEvent (0, expectedHostId ("feedbackA"), hostValue).header);
+            ClapOutputEvents out;
+            processOneBlock (out, events);
+            instance->stopProcessing();
+        });
+    };
+
+    // A callback that runs none of JUCE's messages, so no poll round inside it.
+    constexpr clap_id idle = CLAP_INVALID_ID;
+
+    automate (0.9);
+    timers->on_timer (&instance->getPlugin(), idle);
+    EXPECT_TRUE (heard.values.empty()) << "told outside the editor's round";
+
+    PollClock::pollNow();
+    ASSERT_EQ (heard.values.size(), 1u);
+    EXPECT_FLOAT_EQ (parameter ("feedbackA").convertFrom0to1 (heard.values[0]), 0.9f);
+
+    gui->destroy (&instance->getPlugin());
+    automate (0.3);
+    timers->on_timer (&instance->getPlugin(), idle);
+    ASSERT_EQ (heard.values.size(), 2u) << "without an editor, at the host's callback";
+    EXPECT_FLOAT_EQ (parameter ("feedbackA").convertFrom0to1 (heard.values[1]), 0.3f);
+
+    instance->deactivate();
+    parameter ("feedbackA").removeListener (&heard);
 }

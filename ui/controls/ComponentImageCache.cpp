@@ -1,5 +1,7 @@
 #include "ui/controls/ComponentImageCache.h"
 
+#include <utility>
+
 void drawPictureUnderClip (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> area)
 {
     if (picture.isNull() || area.isEmpty())
@@ -70,20 +72,25 @@ void ComponentImageCache::paint (juce::Graphics& g)
     }
 
     if (! validArea.containsRectangle (componentBounds))
-        redrawInvalidArea (componentBounds, scale);
+    {
+        juce::RectangleList<int> invalid (componentBounds);
+        invalid.subtract (validArea);
+        invalid.consolidate();
 
-    validArea = componentBounds;
+        // Valid from here on, except for what is repainted while it is drawn: that is drawn
+        // again next time.
+        const auto previouslyValid = std::exchange (validArea, juce::RectangleList<int> (componentBounds));
+        redrawInvalidArea (invalid, previouslyValid, componentBounds, scale);
+    }
 
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     drawPictureUnderClip (g, image, componentBounds);
 }
 
-void ComponentImageCache::redrawInvalidArea (juce::Rectangle<int> componentBounds, float scale)
+void ComponentImageCache::redrawInvalidArea (const juce::RectangleList<int>& invalid,
+                                             const juce::RectangleList<int>& valid,
+                                             juce::Rectangle<int> componentBounds, float scale)
 {
-    juce::RectangleList<int> invalid (componentBounds);
-    invalid.subtract (validArea);
-    invalid.consolidate();
-
     juce::Graphics imageGraphics (image);
     auto& context = imageGraphics.getInternalContext();
     context.addTransform (juce::AffineTransform::scale (scale));
@@ -102,8 +109,8 @@ void ComponentImageCache::redrawInvalidArea (juce::Rectangle<int> componentBound
 
     if (invalid.getNumRectangles() > maxPasses)
     {
-        for (const auto& valid : validArea)
-            context.excludeClipRectangle (valid);
+        for (const auto& area : valid)
+            context.excludeClipRectangle (area);
 
         redraw (componentBounds);
         return;

@@ -32,7 +32,9 @@ public:
     void releaseResources() override;
 
 private:
-    void redrawInvalidArea (juce::Rectangle<int> componentBounds, float scale);
+    /** Draws `invalid` again, the rest of the picture (`valid`) being current. */
+    void redrawInvalidArea (const juce::RectangleList<int>& invalid, const juce::RectangleList<int>& valid,
+                            juce::Rectangle<int> componentBounds, float scale);
 
     juce::Component& owner;
     juce::Image image;

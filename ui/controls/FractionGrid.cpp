@@ -37,13 +37,31 @@ void FractionGrid::follow (float plainValue)
 {
     const auto n = juce::roundToInt (plainValue);
     const auto last = count - 1;
+    const auto previous = selectedCell;
 
     if (separatorIndex < 0 || n < separatorIndex)
         selectedCell = juce::jlimit (0, juce::jmax (0, last), n);
     else
         selectedCell = juce::jmin (n + 1, last);
 
-    repaint();
+    // Only the two cells whose highlight changed (a host sends the same index again and again).
+    if (selectedCell != previous)
+    {
+        repaint (cellArea (previous));
+        repaint (cellArea (selectedCell));
+    }
+}
+
+juce::Rectangle<float> FractionGrid::cellBounds (int cell) const noexcept
+{
+    const auto cellWidth = (float) getWidth() / (float) juce::jmax (1, count);
+    return { (float) cell * cellWidth, 0.0f, cellWidth, (float) getHeight() };
+}
+
+juce::Rectangle<int> FractionGrid::cellArea (int cell) const noexcept
+{
+    // A pixel more on each side: the cells' edges fall between pixels.
+    return cellBounds (cell).getSmallestIntegerContainer().expanded (1, 0);
 }
 
 int FractionGrid::indexOfCell (int cell) const noexcept
@@ -81,13 +99,11 @@ void FractionGrid::paint (juce::Graphics& g)
     if (count < 1)
         return;
 
-    const auto cellWidth = (float) getWidth() / (float) count;
-    const auto height = (float) getHeight();
     g.setFont (getAveriaFont (labelFontHeight));
 
     for (int i = 0; i < count; ++i)
     {
-        const juce::Rectangle<float> cell ((float) i * cellWidth, 0.0f, cellWidth, height);
+        const auto cell = cellBounds (i);
         const auto isSeparator = i == separatorIndex;
 
         g.setColour (isSeparator ? separatorColour : (i == selectedCell ? selectedColour : cellColour));

@@ -35,6 +35,9 @@ public:
 
 private:
     void follow (float plainValue);
+    juce::Rectangle<float> cellBounds (int cell) const noexcept;
+    /** The pixels a cell's painting touches. */
+    juce::Rectangle<int> cellArea (int cell) const noexcept;
 
     juce::RangedAudioParameter* const parameter;
     std::unique_ptr<SafeParameterAttachment> attachment; // only when the parameter exists

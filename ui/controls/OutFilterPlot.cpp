@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 const juce::Colour OutFilterPlot::channelColours[2] { juce::Colour (0xffa0d8d0), juce::Colour (0xffe8d090) };
 
@@ -38,6 +39,15 @@ int rounded (float value) noexcept
     return (int) std::lround (value);
 }
 
+/** A curve's height on the 1/256-pixel grid JUCE's renderer places edges on. A move of the
+    curve that leaves every height as it was then changes no pixel: far from a moving
+    cutoff the levels change by millionths of a pixel, and those columns are not drawn
+    again (OutFilterPlot::changedArea). */
+float onRendererGrid (float y) noexcept
+{
+    return std::round (y * 256.0f) / 256.0f;
+}
+
 void paintPivotMarker (juce::Graphics& g, const juce::Drawable* marker, float x)
 {
     if (marker != nullptr)
@@ -46,46 +56,132 @@ void paintPivotMarker (juce::Graphics& g, const juce::Drawable* marker, float x)
 } // namespace
 
 //==============================================================================
-juce::Path OutFilterPlot::responseCurve (const OutFilterGeometry& geometry, const OutFilterSettings& settings)
+std::vector<float> OutFilterPlot::curveHeights (const OutFilterGeometry& geometry, const OutFilterSettings& settings)
 {
     const OutFilterResponse response (settings);
     const auto inner = geometry.inner();
     const auto top = (float) OutFilterGeometry::top, bottom = (float) (geometry.ph + OutFilterGeometry::top);
 
-    juce::Path path;
-    path.preallocateSpace (3 * (inner.getWidth() + 1) + 3);
+    std::vector<float> heights;
+    heights.reserve ((size_t) inner.getWidth() + 1);
 
     for (int x = inner.getX(); x <= inner.getRight(); ++x)
     {
         const auto level = (float) response.levelDb (geometry.xToFreq (x));
-        const auto y = juce::jlimit (top, bottom, geometry.levelToY (level));
+        heights.push_back (onRendererGrid (juce::jlimit (top, bottom, geometry.levelToY (level))));
+    }
 
-        if (x == inner.getX())
-            path.startNewSubPath ((float) x, y);
+    return heights;
+}
+
+const std::vector<OutFilterResponse::Phase>& OutFilterPlot::columnPhases (const OutFilterGeometry& geometry)
+{
+    if (phasesWidth != geometry.width || phasesHeight != geometry.height)
+    {
+        const auto inner = geometry.inner();
+        phases.clear();
+
+        for (int x = inner.getX(); x <= inner.getRight(); ++x)
+            phases.push_back (OutFilterResponse::phaseAt (geometry.xToFreq (x)));
+
+        phasesWidth = geometry.width;
+        phasesHeight = geometry.height;
+    }
+
+    return phases;
+}
+
+std::vector<float> OutFilterPlot::curveHeights (const OutFilterGeometry& geometry, const OutFilterSettings& settings,
+                                                CachedCurve& cached)
+{
+    const OutFilterResponse response (settings);
+    const auto& columns = columnPhases (geometry);
+    const auto sizeKnown = cached.width == geometry.width && cached.height == geometry.height;
+
+    for (int i = 0; i < response.getNumSections(); ++i)
+    {
+        auto& levels = cached.sectionLevels[i];
+        const auto& section = response.getSection (i);
+
+        if (sizeKnown && i < cached.numSections && cached.sections[i] == section && levels.size() == columns.size())
+            continue;
+
+        levels.resize (columns.size());
+
+        for (size_t x = 0; x < columns.size(); ++x)
+            levels[x] = OutFilterResponse::sectionLevelDb (section, columns[x]);
+
+        cached.sections[i] = section;
+    }
+
+    cached.numSections = response.getNumSections();
+
+    // Added in the sections' order, as OutFilterResponse::levelDb adds them.
+    const auto top = (float) OutFilterGeometry::top, bottom = (float) (geometry.ph + OutFilterGeometry::top);
+    std::vector<float> heights (columns.size());
+
+    for (size_t x = 0; x < columns.size(); ++x)
+    {
+        double total = 0.0;
+
+        for (int i = 0; i < cached.numSections; ++i)
+            total += cached.sectionLevels[i][x];
+
+        heights[x] = onRendererGrid (juce::jlimit (top, bottom, geometry.levelToY ((float) total)));
+    }
+
+    return heights;
+}
+
+juce::Path OutFilterPlot::pathThrough (const OutFilterGeometry& geometry, const std::vector<float>& heights)
+{
+    juce::Path path;
+    path.preallocateSpace (3 * (int) heights.size() + 3);
+    const auto left = geometry.inner().getX();
+
+    for (size_t i = 0; i < heights.size(); ++i)
+    {
+        const auto x = (float) (left + (int) i);
+
+        if (i == 0)
+            path.startNewSubPath (x, heights[i]);
         else
-            path.lineTo ((float) x, y);
+            path.lineTo (x, heights[i]);
     }
 
     return path;
 }
 
-const juce::Path& OutFilterPlot::strokedCurve (int channel, const OutFilterGeometry& geometry,
-                                               const OutFilterSettings& settings, float thickness)
+juce::Path OutFilterPlot::responseCurve (const OutFilterGeometry& geometry, const OutFilterSettings& settings)
+{
+    return pathThrough (geometry, curveHeights (geometry, settings));
+}
+
+OutFilterPlot::CachedCurve& OutFilterPlot::curveFor (int channel, const OutFilterGeometry& geometry,
+                                                    const OutFilterSettings& settings)
 {
     auto& cached = curves[channel];
-    const auto pointsChanged = cached.width != geometry.width || cached.height != geometry.height
-                            || cached.settings != settings;
 
-    if (pointsChanged)
+    if (cached.width != geometry.width || cached.height != geometry.height || cached.settings != settings)
     {
-        cached.points = responseCurve (geometry, settings);
+        cached.heights = curveHeights (geometry, settings, cached);
+        cached.points = pathThrough (geometry, cached.heights);
         cached.settings = settings;
         cached.width = geometry.width;
         cached.height = geometry.height;
+        cached.thickness = 0.0f;
         ++curveComputations;
     }
 
-    if (pointsChanged || cached.thickness != thickness)
+    return cached;
+}
+
+const juce::Path& OutFilterPlot::strokedCurve (int channel, const OutFilterGeometry& geometry,
+                                               const OutFilterSettings& settings, float thickness)
+{
+    auto& cached = curveFor (channel, geometry, settings);
+
+    if (cached.thickness != thickness)
     {
         cached.stroked.clear();
         juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
@@ -94,6 +190,236 @@ const juce::Path& OutFilterPlot::strokedCurve (int channel, const OutFilterGeome
     }
 
     return cached.stroked;
+}
+
+void OutFilterPlot::fillCurve (juce::Graphics& g, int channel, const OutFilterGeometry& geometry,
+                               const OutFilterSettings& settings, float thickness)
+{
+    const auto& heights = curveFor (channel, geometry, settings).heights;
+    const auto count = (int) heights.size();
+    const auto clip = g.getClipBounds();
+    const auto left = geometry.inner().getX();
+
+    // Under a clip of a few columns only the curve's stretch around them is stroked and
+    // filled: the renderer would walk the whole stroked curve for each piece painted. The
+    // stretch reaches far enough past the clip for its ends and their joins to lie
+    // outside, so the pixels in the clip are those of the whole curve.
+    constexpr int beyondClip = 8;
+    const auto first = juce::jmax (0, clip.getX() - left - beyondClip);
+    const auto last = juce::jmin (count - 1, clip.getRight() - left + beyondClip);
+
+    if (last - first + 1 > count / 2)
+    {
+        g.fillPath (strokedCurve (channel, geometry, settings, thickness));
+        return;
+    }
+
+    if (last <= first)
+        return;
+
+    juce::Path points, stroked;
+    points.preallocateSpace (3 * (last - first + 1) + 3);
+    points.startNewSubPath ((float) (left + first), heights[(size_t) first]);
+
+    for (auto i = first + 1; i <= last; ++i)
+        points.lineTo ((float) (left + i), heights[(size_t) i]);
+
+    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (stroked, points);
+    g.fillPath (stroked);
+}
+
+//==============================================================================
+juce::RectangleList<int> OutFilterPlot::changedArea (const OutFilterGeometry& geometry, const Scene& before,
+                                                     const Scene& after)
+{
+    const juce::Rectangle<int> row (geometry.width, geometry.height);
+
+    if (before.shownChannel != after.shownChannel || before.linked != after.linked
+        || before.shown.tiltMode != after.shown.tiltMode || before.other.tiltMode != after.other.tiltMode
+        || before.bassPivotMarker != after.bassPivotMarker || before.treblePivotMarker != after.treblePivotMarker)
+        return row;
+
+    // Without a plot only the channel labels are painted, which none of the settings move.
+    if (! geometry.isDrawable() || (before.shown == after.shown && before.other == after.other))
+        return {};
+
+    juce::SparseSet<int> columns;
+    juce::Array<juce::Rectangle<int>> curvePieces;
+    addChangedChannel (columns, curvePieces, geometry, after.shownChannel, before.shown, after.shown, true);
+    addChangedChannel (columns, curvePieces, geometry, 1 - after.shownChannel, before.other, after.other, false);
+
+    // Each piece painted on its own costs about as much as this many pixels more (the
+    // passes through the panel and the window): columns a little apart are painted in one
+    // go, and so are pieces of the curves that lie close.
+    constexpr int pixelsPerPiece = 6000, joinedGap = 32;
+    juce::RectangleList<int> area;
+    juce::Range<int> pending;
+
+    for (int i = 0; i < columns.getNumRanges(); ++i)
+    {
+        const auto range = columns.getRange (i);
+
+        if (! pending.isEmpty() && range.getStart() - pending.getEnd() > joinedGap)
+        {
+            area.addWithoutMerging ({ pending.getStart(), 0, pending.getLength(), geometry.height });
+            pending = {};
+        }
+
+        pending = pending.isEmpty() ? range : pending.getUnionWith (range);
+    }
+
+    if (! pending.isEmpty())
+        area.addWithoutMerging ({ pending.getStart(), 0, pending.getLength(), geometry.height });
+
+    std::sort (curvePieces.begin(), curvePieces.end(), [] (auto a, auto b) { return a.getX() < b.getX(); });
+    juce::Array<juce::Rectangle<int>> joined;
+
+    for (const auto& piece : curvePieces)
+    {
+        if (area.containsRectangle (piece))
+            continue;
+
+        if (! joined.isEmpty())
+        {
+            auto& last = joined.getReference (joined.size() - 1);
+            const auto both = last.getUnion (piece);
+            const auto pixels = [] (juce::Rectangle<int> r) { return r.getWidth() * r.getHeight(); };
+
+            if (pixels (both) <= pixels (last) + pixels (piece) + pixelsPerPiece)
+            {
+                last = both;
+                continue;
+            }
+        }
+
+        joined.add (piece);
+    }
+
+    for (const auto& piece : joined)
+        area.add (piece);
+
+    area.clipTo (row);
+    return area;
+}
+
+void OutFilterPlot::addChangedChannel (juce::SparseSet<int>& columns, juce::Array<juce::Rectangle<int>>& curvePieces,
+                                       const OutFilterGeometry& geometry, int channel,
+                                       const OutFilterSettings& before, const OutFilterSettings& after, bool shown)
+{
+    if (before == after)
+        return;
+
+    // From one position to the other, with room for what is drawn around them and for
+    // the anti-aliased edges.
+    const auto add = [&columns] (float from, float to, float margin)
+    {
+        const auto start = (int) std::floor (juce::jmin (from, to) - margin);
+        const auto end = (int) std::ceil (juce::jmax (from, to) + margin) + 1;
+        columns.addRange ({ start, end });
+    };
+
+    const auto x = [&geometry] (float frequency) { return geometry.freqToX (frequency); };
+    const auto plot = geometry.plot().toFloat();
+
+    if (! after.tiltMode)
+    {
+        // A cutoff handle's line and disc, and in the shown channel its stop band's edge.
+        const auto margin = shown ? 7.0f : 5.0f;
+
+        if (before.highPass != after.highPass || before.highPassQ != after.highPassQ)
+            add (x (before.highPass), x (after.highPass), margin);
+
+        if (before.lowPass != after.lowPass || before.lowPassQ != after.lowPassQ)
+            add (x (before.lowPass), x (after.lowPass), margin);
+    }
+    else if (shown)
+    {
+        // The edge sliders at the plot's two sides, and the pivot markers (28 wide).
+        if (before.bassTiltGain != after.bassTiltGain)
+            add (plot.getX() + 5.0f, plot.getX() + 5.0f, 7.0f);
+
+        if (before.trebleTiltGain != after.trebleTiltGain)
+            add (plot.getRight() - 5.0f, plot.getRight() - 5.0f, 7.0f);
+
+        if (before.bassTiltFrequency != after.bassTiltFrequency)
+            add (x (before.bassTiltFrequency), x (after.bassTiltFrequency), 16.0f);
+
+        if (before.trebleTiltFrequency != after.trebleTiltFrequency)
+            add (x (before.trebleTiltFrequency), x (after.trebleTiltFrequency), 16.0f);
+    }
+    else
+    {
+        // The tilt dots.
+        if (before.bassTiltFrequency != after.bassTiltFrequency || before.bassTiltGain != after.bassTiltGain)
+            add (x (before.bassTiltFrequency), x (after.bassTiltFrequency), 5.0f);
+
+        if (before.trebleTiltFrequency != after.trebleTiltFrequency || before.trebleTiltGain != after.trebleTiltGain)
+            add (x (before.trebleTiltFrequency), x (after.trebleTiltFrequency), 5.0f);
+    }
+
+    // The bell: its line and handle (shown channel), and the Q brackets out to their arms.
+    if (before.bellFrequency != after.bellFrequency || before.bellGain != after.bellGain || before.bellQ != after.bellQ)
+    {
+        const auto reach = [&geometry, &x] (const OutFilterSettings& s)
+        {
+            const auto xb = x (s.bellFrequency);
+            const auto arm = OutFilterGeometry::qToArmPx (s.bellQ, geometry.maxArmAt (xb));
+            return juce::Range<float> (xb - arm, xb + arm);
+        };
+
+        const auto both = reach (before).getUnionWith (reach (after));
+        add (both.getStart(), both.getEnd(), 7.0f);
+
+        if (shown && (before.bellFrequency != after.bellFrequency || before.bellQ != after.bellQ))
+        {
+            for (const auto* s : { &before, &after })
+            {
+                const auto glow = glowColumns (geometry, *s);
+
+                if (! glow.isEmpty())
+                    add (glow.getStart(), glow.getEnd(), 1.0f);
+            }
+        }
+    }
+
+    // The curve: pieces of a few columns around the points that moved, from the old curve's
+    // height to the new one's, with the line segments on either side, the stroke's
+    // half-width and its mitered joins all round.
+    const auto& cached = curves[channel];
+    const auto beforeHeights = cached.width == geometry.width && cached.height == geometry.height && cached.settings == before
+                             ? cached.heights
+                             : curveHeights (geometry, before);
+    const auto& afterHeights = curveFor (channel, geometry, after).heights;
+    const auto count = (int) juce::jmin (beforeHeights.size(), afterHeights.size());
+    const auto margin = 1.0f + 1.5f * (shown ? shownThickness : otherThickness) + 1.0f;
+    const auto left = geometry.inner().getX();
+    constexpr int pieceColumns = 8;
+
+    for (int start = 0; start < count; start += pieceColumns)
+    {
+        const auto end = juce::jmin (count, start + pieceColumns);
+        auto moved = false;
+
+        for (auto i = start; i < end && ! moved; ++i)
+            moved = afterHeights[(size_t) i] != beforeHeights[(size_t) i];
+
+        if (! moved)
+            continue;
+
+        auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+
+        for (auto i = juce::jmax (0, start - 1); i < juce::jmin (count, end + 1); ++i)
+        {
+            top = juce::jmin (top, beforeHeights[(size_t) i], afterHeights[(size_t) i]);
+            bottom = juce::jmax (bottom, beforeHeights[(size_t) i], afterHeights[(size_t) i]);
+        }
+
+        const auto x1 = (int) std::floor ((float) (left + start - 1) - margin);
+        const auto x2 = (int) std::ceil ((float) (left + end) + margin) + 1;
+        const auto y1 = (int) std::floor (top - margin), y2 = (int) std::ceil (bottom + margin) + 1;
+        curvePieces.add ({ x1, y1, x2 - x1, y2 - y1 });
+    }
 }
 
 //==============================================================================
@@ -158,7 +484,7 @@ void OutFilterPlot::paintOtherChannel (juce::Graphics& g, const OutFilterGeometr
     const auto top = (float) OutFilterGeometry::top, bottom = (float) (geometry.ph + OutFilterGeometry::top);
 
     g.setColour (channelColours[otherChannel].withAlpha (otherAlpha));
-    g.fillPath (strokedCurve (otherChannel, geometry, other, otherThickness));
+    fillCurve (g, otherChannel, geometry, other, otherThickness);
 
     if (other.tiltMode)
     {
@@ -183,7 +509,7 @@ void OutFilterPlot::paintShownChannel (juce::Graphics& g, const OutFilterGeometr
     const auto top = (float) OutFilterGeometry::top, bottom = (float) (geometry.ph + OutFilterGeometry::top);
 
     g.setColour (colour);
-    g.fillPath (strokedCurve (scene.shownChannel, geometry, shown, shownThickness));
+    fillCurve (g, scene.shownChannel, geometry, shown, shownThickness);
 
     if (shown.tiltMode)
     {
@@ -206,23 +532,43 @@ void OutFilterPlot::paintShownChannel (juce::Graphics& g, const OutFilterGeometr
     }
 }
 
-void OutFilterPlot::paintBellGlow (juce::Graphics& g, const OutFilterGeometry& geometry, const OutFilterSettings& shown)
+namespace
 {
-    const auto inner = geometry.inner().toFloat();
+/** How far the bell's glow reaches to each side of the bell. */
+float glowSpread (const OutFilterGeometry& geometry, const OutFilterSettings& shown)
+{
     const auto t = (std::log10 (shown.bellQ) + 0.522878706f) / 1.76117587f;
     const auto k = t < 0.0f ? 0.45f : (t > 1.0f ? 0.0f : 0.45f * (1.0f - t));
-    const auto spread = k * inner.getWidth() + 4.0f;
+    return k * (float) geometry.inner().getWidth() + 4.0f;
+}
+} // namespace
+
+juce::Range<float> OutFilterPlot::glowColumns (const OutFilterGeometry& geometry, const OutFilterSettings& shown)
+{
+    const auto inner = geometry.inner().toFloat();
+    const auto spread = glowSpread (geometry, shown);
     const auto xb = geometry.freqToX (shown.bellFrequency);
-
     const auto left = juce::jmax (inner.getX(), xb - spread), right = juce::jmin (inner.getRight(), xb + spread);
+    return right > left ? juce::Range<float> (left, right) : juce::Range<float>();
+}
 
-    if (right <= left)
+void OutFilterPlot::paintBellGlow (juce::Graphics& g, const OutFilterGeometry& geometry, const OutFilterSettings& shown)
+{
+    const auto spread = glowSpread (geometry, shown);
+    const auto xb = geometry.freqToX (shown.bellFrequency);
+    const auto columns = glowColumns (geometry, shown);
+
+    if (columns.isEmpty())
         return;
 
     // A horizontal gradient from nothing at xb - spread to alpha 0.55 at the bell and back,
     // drawn a pixel column at a time: every column is one colour, and solid fills cost
-    // far less than the renderer's gradient fill over the full height.
-    for (auto x = (int) std::floor (left); (float) x < right; ++x)
+    // far less than the renderer's gradient fill over the full height. Columns outside
+    // the clip are not even asked for.
+    const auto clip = g.getClipBounds();
+    const auto end = juce::jmin ((int) std::ceil (columns.getEnd()), clip.getRight());
+
+    for (auto x = juce::jmax ((int) std::floor (columns.getStart()), clip.getX()); x < end; ++x)
     {
         const auto distance = std::abs ((float) x + 0.5f - xb) / spread;
 

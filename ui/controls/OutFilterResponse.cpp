@@ -49,16 +49,24 @@ OutFilterResponse::OutFilterResponse (const OutFilterSettings& settings) noexcep
 
 double OutFilterResponse::levelDb (double frequency) const noexcept
 {
-    const auto w = twoPi * frequency / displaySampleRate;
-    const auto cosW = std::cos (w), sinW = std::sin (w);
-    const auto cos2W = std::cos (2.0 * w), sin2W = std::sin (2.0 * w);
-
+    const auto phase = phaseAt (frequency);
     double total = 0.0;
 
     for (int i = 0; i < numSections; ++i)
-        total += levelOf (sections[i], cosW, sinW, cos2W, sin2W);
+        total += sectionLevelDb (sections[i], phase);
 
     return total;
+}
+
+OutFilterResponse::Phase OutFilterResponse::phaseAt (double frequency) noexcept
+{
+    const auto w = twoPi * frequency / displaySampleRate;
+    return { std::cos (w), std::sin (w), std::cos (2.0 * w), std::sin (2.0 * w) };
+}
+
+double OutFilterResponse::sectionLevelDb (const Section& section, const Phase& phase) noexcept
+{
+    return levelOf (section, phase.cosW, phase.sinW, phase.cos2W, phase.sin2W);
 }
 
 //==============================================================================

@@ -20,12 +20,32 @@ public:
     struct Section
     {
         double b0, b1, b2, a0, a1, a2;
+
+        bool operator== (const Section& o) const noexcept
+        {
+            return b0 == o.b0 && b1 == o.b1 && b2 == o.b2 && a0 == o.a0 && a1 == o.a1 && a2 == o.a2;
+        }
+    };
+
+    /** What every section's level at one frequency needs: cos w, sin w, cos 2w and sin 2w
+        of its phase w at the display rate. */
+    struct Phase
+    {
+        double cosW, sinW, cos2W, sin2W;
     };
 
     explicit OutFilterResponse (const OutFilterSettings&) noexcept;
 
-    /** The channel's total level in decibels at a frequency in Hz. */
+    /** The channel's total level in decibels at a frequency in Hz: the sum of its
+        sections' levels, in their order. */
     double levelDb (double frequency) const noexcept;
+
+    int getNumSections() const noexcept { return numSections; }
+    const Section& getSection (int index) const noexcept { return sections[index]; }
+
+    static Phase phaseAt (double frequency) noexcept;
+    /** One section's level in decibels at a phase, as levelDb adds it. */
+    static double sectionLevelDb (const Section&, const Phase&) noexcept;
 
     //==============================================================================
     static Section bell (double frequency, double gainDb, double q) noexcept;
@@ -41,9 +61,9 @@ public:
     /** The level of a tilt section at f. */
     static double tiltMagDb (double frequency, double tiltFrequency, double gainDb) noexcept;
 
-private:
     static constexpr int maxSections = 5;
 
+private:
     Section sections[maxSections];
     int numSections = 0;
 };

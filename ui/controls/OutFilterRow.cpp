@@ -11,6 +11,8 @@
 
 #include <PulsotropeResources.h>
 
+#include <utility>
+
 namespace
 {
 const char* const proxyNames[OutFilterRow::numKnobs] { "HP", "HpQ", "F", "G", "Q", "LP", "LpQ",
@@ -132,6 +134,15 @@ OutFilterRow::OutFilterRow (const juce::String& labelIn, juce::AudioProcessorVal
     buildModeButtons();
     addChildrenInOrder();
 
+    // Before anything is followed: the markers belong to the plot's scene.
+    pivotIcon = parseIcon (PulsotropeResources::yinyang_svg, PulsotropeResources::yinyang_svgSize);
+
+    if (pivotIcon != nullptr)
+    {
+        yinMarker = findElement (*pivotIcon, "yin");
+        yangMarker = findElement (*pivotIcon, "yang");
+    }
+
     watcher = std::make_unique<ParameterWatcher> (tree, paramIds, [this] (ParameterWatcher::Changes changes)
     {
         followParameters (changes.stateReplaced);
@@ -145,14 +156,6 @@ OutFilterRow::OutFilterRow (const juce::String& labelIn, juce::AudioProcessorVal
     syncRouteButtonsFromParam();
     syncDeltaButtonsFromParam();
     syncEqModeXButtonFromParam();
-
-    pivotIcon = parseIcon (PulsotropeResources::yinyang_svg, PulsotropeResources::yinyang_svgSize);
-
-    if (pivotIcon != nullptr)
-    {
-        yinMarker = findElement (*pivotIcon, "yin");
-        yangMarker = findElement (*pivotIcon, "yang");
-    }
 
     setOpaque (false);
 }
@@ -437,7 +440,7 @@ void OutFilterRow::setLinked (bool on)
         onLinkChanged (on);
 
     resized();
-    repaint();
+    repaintWhole();
 }
 
 void OutFilterRow::showLinked (bool on)
@@ -458,7 +461,7 @@ void OutFilterRow::showLinked (bool on)
         onLinkChanged (on);
 
     resized();
-    repaint();
+    repaintWhole();
 }
 
 void OutFilterRow::applyLinkVisibility()
@@ -481,6 +484,50 @@ void OutFilterRow::selectChannel (int channel)
     syncRouteButtonsFromParam();
     syncDeltaButtonsFromParam();
     syncEqModeXButtonFromParam();
+    repaintWhole();
+}
+
+OutFilterPlot::Scene OutFilterRow::currentScene() const
+{
+    OutFilterPlot::Scene scene;
+    scene.shown = readSettings (activeChannel);
+
+    // The shown channel's controls as its proxies were last told them, not as the audio
+    // thread may have moved them since: the poll that tells them repaints what they move.
+    float* const knobs[numKnobs] { &scene.shown.highPass, &scene.shown.highPassQ, &scene.shown.bellFrequency,
+                                   &scene.shown.bellGain, &scene.shown.bellQ, &scene.shown.lowPass,
+                                   &scene.shown.lowPassQ, &scene.shown.bassTiltFrequency, &scene.shown.bassTiltGain,
+                                   &scene.shown.trebleTiltFrequency, &scene.shown.trebleTiltGain };
+
+    for (int k = 0; k < numKnobs; ++k)
+        if (attachments[(size_t) k] != nullptr)
+            *knobs[k] = (float) proxies[(size_t) k].getValue();
+
+    scene.other = readSettings (1 - activeChannel);
+    scene.shownChannel = activeChannel;
+    scene.linked = linked;
+    scene.bassPivotMarker = yinMarker;
+    scene.treblePivotMarker = yangMarker;
+    return scene;
+}
+
+void OutFilterRow::followPlot()
+{
+    const auto scene = currentScene();
+    const auto before = std::exchange (shownScene, scene);
+
+    // Hidden (SANE mode), the row works nothing out: showing it paints it whole.
+    for (const auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return;
+
+    for (const auto& area : plot.changedArea (geometry(), before, scene))
+        repaint (area);
+}
+
+void OutFilterRow::repaintWhole()
+{
+    shownScene = currentScene();
     repaint();
 }
 
@@ -549,7 +596,7 @@ void OutFilterRow::mirrorProxy (int knob)
     if (linked && activeChannel == 0 && ! rebinding && ! isDeliveringStateReplacement (knob))
         writePlain (knobIndex (knob, 1), (float) proxies[(size_t) knob].getValue());
 
-    repaint();
+    followPlot();
 }
 
 void OutFilterRow::followParameters (bool stateReplaced)
@@ -561,6 +608,8 @@ void OutFilterRow::followParameters (bool stateReplaced)
     // The link is the editor's own: after a replacement it shows what the state holds.
     if (stateReplaced)
         showLinked (channelsAgree());
+    else
+        followPlot();
 }
 
 void OutFilterRow::syncRouteButtonsFromParam()
@@ -579,11 +628,11 @@ void OutFilterRow::syncDeltaButtonsFromParam()
         const auto n = (int) raw (deltaIndex + channel);
         const auto look = deltaLooks[channel][juce::jlimit (0, 2, n)];
 
+        // Each of these repaints the button when it changes it.
         button.setToggleState (n > 0, juce::dontSendNotification);
         button.setButtonText (texts[juce::jlimit (0, 2, n)]);
         setButtonColours (button, juce::Colour (look.background), juce::Colour (look.background),
                           juce::Colour (look.text), juce::Colour (look.text));
-        button.repaint();
     }
 }
 
@@ -597,7 +646,7 @@ void OutFilterRow::syncEqModeXButtonFromParam()
         button.setButtonText (on ? "X" : "P");
     }
 
-    repaint();
+    followPlot(); // the mode changes what the plot shows
 }
 
 //==============================================================================
@@ -633,15 +682,13 @@ void OutFilterRow::resized()
 
 void OutFilterRow::paint (juce::Graphics& g)
 {
-    OutFilterPlot::Scene scene;
-    scene.shown = readSettings (activeChannel);
-    scene.other = readSettings (1 - activeChannel);
-    scene.shownChannel = activeChannel;
-    scene.linked = linked;
-    scene.bassPivotMarker = yinMarker;
-    scene.treblePivotMarker = yangMarker;
+    // A change made on this thread (the user's, a link's copy) is followed before the plot
+    // is drawn, although its delivery is still posted. One from another thread waits for
+    // the next poll, which repaints what it moved.
+    if (watcher != nullptr && watcher->hasPostedDelivery())
+        watcher->deliverPending();
 
-    plot.paint (g, geometry(), scene);
+    plot.paint (g, geometry(), shownScene);
 }
 
 void OutFilterRow::paintOverChildren (juce::Graphics& g)

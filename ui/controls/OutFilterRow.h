@@ -35,6 +35,11 @@ class UndoableEdit;
     Every write is host-notifying and made outside a change gesture. The double-click
     resets (on the plot, the channel buttons, the link and delta buttons) are one undo
     step each; the other writes record none.
+
+    The plot paints the scene the row last followed (the settings of both channels as
+    they were delivered to it): a change repaints only what it moved in the plot
+    (OutFilterPlot::changedArea), and whatever else repaints the row meanwhile shows the
+    same scene, never a newer value the audio thread left before the poll that delivers it.
 */
 class OutFilterRow : public juce::Component,
                      public juce::TooltipClient
@@ -139,6 +144,12 @@ private:
 
     void addChannelDefaults (UndoableEdit&, int channel) const;
     void selectChannel (int channel);
+    /** The plot as the parameters and the row's state are now. */
+    OutFilterPlot::Scene currentScene() const;
+    /** Takes the current scene and repaints what it changed in the plot. */
+    void followPlot();
+    /** Takes the current scene and repaints the whole row. */
+    void repaintWhole();
     void applyLinkVisibility();
     void syncRouteButtonsFromParam();
     void mirrorProxy (int knob);
@@ -186,6 +197,7 @@ private:
     static constexpr float armMin = 9.0f;
 
     OutFilterPlot plot;
+    OutFilterPlot::Scene shownScene; // what the plot paints
     std::unique_ptr<ParameterWatcher> watcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutFilterRow)

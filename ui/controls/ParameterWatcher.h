@@ -50,6 +50,9 @@ public:
     /** Delivers whatever is pending now (for owners that must be current at once). */
     void deliverPending();
 
+    /** Whether a change made on the message thread waits for its posted delivery. */
+    bool hasPostedDelivery() const noexcept { return isUpdatePending(); }
+
 private:
     void parameterValueChanged (int parameterIndex, float) override;
     void parameterGestureChanged (int, bool) override {}

@@ -17,18 +17,20 @@ public:
         return ticker;
     }
 
-private:
-    void timerCallback() override
+    /** One round. The last client may leave during it: the ticker goes then, and this
+        is the last thing it does. */
+    void askEveryClient()
     {
         asking = true;
         clients.call ([] (Client& client) { client.poll(); });
         asking = false;
 
-        // The last client left during the round: the ticker goes now, and this is the
-        // last thing it does.
         if (clients.isEmpty())
             instance().reset();
     }
+
+private:
+    void timerCallback() override { askEveryClient(); }
 };
 
 void PollClock::add (Client& client)
@@ -54,6 +56,14 @@ void PollClock::remove (Client& client)
 
     if (ticker->clients.isEmpty() && ! ticker->asking)
         ticker.reset();
+}
+
+void PollClock::pollNow()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (auto& ticker = Ticker::instance())
+        ticker->askEveryClient();
 }
 
 int PollClock::getNumClients()

@@ -34,6 +34,10 @@ public:
     /** Whether the clock is running, and with how many clients (for tests). */
     static int getNumClients();
 
+    /** Asks every client now, as a tick does: for code that drives an editor tick by tick
+        without a message loop (the frame benchmarks and tests). */
+    static void pollNow();
+
 private:
     class Ticker;
 };

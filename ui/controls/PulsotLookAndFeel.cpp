@@ -10,6 +10,10 @@ constexpr float tooltipFontHeight = 20.0f;
 constexpr float tooltipMaxWidth = 600.0f;
 const juce::Colour markerTickColour { 0xffe4ecf8 };
 
+// A linear slider's track and thumb, in parts of the slider area's height.
+constexpr float trackHeightRatio = 0.6f;
+constexpr float thumbRadiusRatio = 0.4f;
+
 juce::Font fontFromTypeface (const juce::Typeface::Ptr& typeface, float height)
 {
     return typeface != nullptr ? juce::Font (typeface).withHeight (height)
@@ -84,8 +88,25 @@ juce::Font PulsotLookAndFeel::getTextButtonFont (juce::TextButton& button, int b
 float PulsotLookAndFeel::thumbCentreX (float sliderPos, float trackX, float trackWidth, float areaHeight) noexcept
 {
     // The lower bound wins when the two cross (a track narrower than the thumb).
-    const auto radius = areaHeight * 0.4f;
+    const auto radius = areaHeight * thumbRadiusRatio;
     return juce::jmax (trackX + radius, juce::jmin (sliderPos, trackX + trackWidth - radius));
+}
+
+juce::Range<float> PulsotLookAndFeel::movedThumbColumns (float fromPos, float toPos, float trackX, float trackWidth,
+                                                        float areaHeight) noexcept
+{
+    const auto radius = areaHeight * thumbRadiusRatio;
+    const auto corner = areaHeight * trackHeightRatio * 0.5f;
+    const auto lower = juce::jmin (fromPos, toPos), upper = juce::jmax (fromPos, toPos);
+
+    // The fill is a rounded rectangle from the track's start to the position: the two
+    // differ from where the shorter one's rounded end begins, and from the start when it
+    // is too short for whole corners.
+    const auto fillStart = lower - trackX < 2.0f * corner ? trackX : lower - corner;
+    const auto thumbs = juce::Range<float> (thumbCentreX (lower, trackX, trackWidth, areaHeight) - radius,
+                                            thumbCentreX (upper, trackX, trackWidth, areaHeight) + radius);
+
+    return thumbs.getUnionWith ({ fillStart, juce::jmax (fillStart, upper) });
 }
 
 void PulsotLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
@@ -94,7 +115,7 @@ void PulsotLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
 {
     const auto left = (float) x;
     const auto areaHeight = (float) height;
-    const auto trackHeight = areaHeight * 0.6f;
+    const auto trackHeight = areaHeight * trackHeightRatio;
     const auto trackTop = (float) y + (areaHeight - trackHeight) * 0.5f;
     const auto corner = trackHeight * 0.5f;
 
@@ -116,7 +137,7 @@ void PulsotLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     g.setColour (slider.findColour (juce::Slider::trackColourId));
     g.fillRoundedRectangle (left, trackTop, juce::jmax (0.0f, sliderPos - left), trackHeight, corner);
 
-    const auto radius = areaHeight * 0.4f;
+    const auto radius = areaHeight * thumbRadiusRatio;
     const auto thumbX = thumbCentreX (sliderPos, left, (float) width, areaHeight);
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.fillEllipse (thumbX - radius, (float) y + areaHeight * 0.5f - radius, radius * 2.0f, radius * 2.0f);

@@ -34,6 +34,11 @@ public:
         a thumb radius (0.4 of the height) inside both ends of the track. */
     static float thumbCentreX (float sliderPos, float trackX, float trackWidth, float areaHeight) noexcept;
 
+    /** The columns in which drawLinearSlider's picture differs between two slider
+        positions (the end of the track's fill and the thumb), in the same slider area. */
+    static juce::Range<float> movedThumbColumns (float fromPos, float toPos, float trackX, float trackWidth,
+                                                 float areaHeight) noexcept;
+
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;

@@ -1,14 +1,161 @@
 #include "ui/controls/PulsotSlider.h"
 
+#include "ui/controls/ComponentImageCache.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
 
+/** The slider's cached image: it keeps no pixels unless asked to (keepPicture), and
+    narrows the repaints JUCE asks for after a move of the value. */
+class PulsotSlider::Repaints : public juce::CachedComponentImage
+{
+public:
+    explicit Repaints (PulsotSlider& owner) : slider (owner) {}
+
+    void keepPicture()
+    {
+        if (picture == nullptr)
+            picture = std::make_unique<ComponentImageCache> (slider);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (picture != nullptr)
+            picture->paint (g);
+        else
+            slider.paintEntireComponent (g, false);
+    }
+
+    bool invalidateAll() override
+    {
+        const auto now = look();
+        const auto before = std::exchange (announced, now);
+
+        if (before.has_value() && before->differsOnlyInThumb (now))
+        {
+            // Passed on as a repaint of the band alone, which comes back through invalidate().
+            if (now.linear && now.alpha > 0.0f)
+            {
+                const juce::ScopedValueSetter<bool> narrowingNow (narrowing, true);
+                slider.repaint (movedBand (*before, now));
+                return false;
+            }
+
+            if (now.alpha == 0.0f)
+                return false; // nothing of it shows
+        }
+
+        if (picture != nullptr)
+            picture->invalidateAll();
+
+        return true;
+    }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        // A part drawn again in a changed look leaves the rest in the old one: the next
+        // move is repainted whole.
+        if (! narrowing && announced.has_value() && ! (*announced == look()))
+            announced.reset();
+
+        return picture == nullptr || picture->invalidate (area);
+    }
+
+    void releaseResources() override
+    {
+        // Hidden or taken off the screen: whatever shows there next is drawn whole.
+        announced.reset();
+
+        if (picture != nullptr)
+            picture->releaseResources();
+    }
+
+private:
+    /** Everything the slider's picture depends on. */
+    struct Look
+    {
+        juce::Rectangle<int> size, track;
+        float thumb = 0.0f, marker = -1.0f, alpha = 1.0f;
+        juce::uint32 colours[3] {};
+        const juce::LookAndFeel* lookAndFeel = nullptr;
+        bool linear = false, enabled = true;
+
+        bool sameApartFromThumb (const Look& other) const noexcept
+        {
+            return size == other.size && track == other.track && marker == other.marker && alpha == other.alpha
+                && std::equal (std::begin (colours), std::end (colours), std::begin (other.colours))
+                && lookAndFeel == other.lookAndFeel && linear == other.linear && enabled == other.enabled;
+        }
+
+        bool differsOnlyInThumb (const Look& other) const noexcept { return thumb != other.thumb && sameApartFromThumb (other); }
+        bool operator== (const Look& other) const noexcept { return thumb == other.thumb && sameApartFromThumb (other); }
+    };
+
+    Look look() const
+    {
+        Look l;
+        auto& lookAndFeel = slider.getLookAndFeel();
+        l.lookAndFeel = &lookAndFeel;
+        l.size = slider.getLocalBounds();
+        l.alpha = slider.getAlpha();
+        l.enabled = slider.isEnabled();
+        l.linear = slider.getSliderStyle() == juce::Slider::LinearHorizontal
+                && dynamic_cast<PulsotLookAndFeel*> (&lookAndFeel) != nullptr;
+
+        if (l.linear)
+        {
+            l.track = lookAndFeel.getSliderLayout (slider).sliderBounds;
+            l.thumb = slider.getPositionOfValue (slider.getValue());
+            l.marker = slider.markerValue >= 0.0f ? slider.getPositionOfValue ((double) slider.markerValue) : -1.0f;
+        }
+        else
+        {
+            l.thumb = (float) slider.getValue();
+        }
+
+        const int ids[] { juce::Slider::backgroundColourId, juce::Slider::trackColourId, juce::Slider::thumbColourId };
+
+        for (size_t i = 0; i < std::size (ids); ++i)
+            l.colours[i] = slider.findColour (ids[i]).getARGB();
+
+        return l;
+    }
+
+    juce::Rectangle<int> movedBand (const Look& before, const Look& now) const
+    {
+        const auto track = now.track.toFloat();
+        const auto columns = PulsotLookAndFeel::movedThumbColumns (before.thumb, now.thumb, track.getX(),
+                                                                   track.getWidth(), track.getHeight());
+
+        // Two pixels more on each side for the anti-aliased edges.
+        const auto left = (int) std::floor (columns.getStart()) - 2, right = (int) std::ceil (columns.getEnd()) + 2;
+        return juce::Rectangle<int> (left, 0, right - left, now.size.getHeight()).getIntersection (now.size);
+    }
+
+    PulsotSlider& slider;
+    std::unique_ptr<ComponentImageCache> picture;
+    std::optional<Look> announced; // the look when the slider last asked to be repainted
+    bool narrowing = false;
+};
+
+//==============================================================================
 PulsotSlider::PulsotSlider()
     : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
 {
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    setCachedComponentImage (new Repaints (*this));
+}
+
+void PulsotSlider::keepPicture()
+{
+    if (auto* repaints = dynamic_cast<Repaints*> (getCachedComponentImage()))
+        repaints->keepPicture();
 }
 
 //==============================================================================

@@ -25,6 +25,11 @@
     records the steps of its picks: it calls presses.pressRecordedStep() when a pick
     records one, and writes the double click's pick within it while
     presses.resetJoinsPressStep() is true.
+
+    JUCE repaints a whole slider whenever its value moves, which host automation does
+    many times a second. When nothing but the thumb has moved since the slider last
+    asked to be repainted, this one asks only for the band that the thumb and the end
+    of the track's fill passed through, and a fully transparent one for nothing.
 */
 class PulsotSlider : public juce::Slider,
                      public DragTooltipProvider
@@ -66,7 +71,13 @@ public:
         lies nearest to x (slider coordinates). */
     int indexAt (float x);
 
+    /** Keeps the slider's picture between paints (ComponentImageCache), for a slider that
+        lies over something that moves on every tick. */
+    void keepPicture();
+
 private:
+    class Repaints;
+
     void beginPress (const juce::MouseEvent&);
     /** JUCE's drag start, which the parameter attachment makes a gesture: one undo step. */
     void startedDragging() override;

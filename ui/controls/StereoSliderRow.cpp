@@ -1,6 +1,5 @@
 #include "ui/controls/StereoSliderRow.h"
 
-#include "ui/controls/ComponentImageCache.h"
 #include "ui/controls/PulsotLookAndFeel.h"
 #include "ui/controls/RowGrid.h"
 #include "ui/controls/UndoableEdit.h"
@@ -273,7 +272,7 @@ void StereoSliderRow::addMeterOverlay (const std::atomic<float>* levelA, const s
 
         // The meter beneath moves on every tick: the slider over it is copied from its
         // picture instead of being drawn again.
-        slider->setCachedComponentImage (new ComponentImageCache (*slider));
+        slider->keepPicture();
     }
 
     if (linked)

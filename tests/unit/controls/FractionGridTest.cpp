@@ -4,6 +4,7 @@
 #include "processor/engine/Fractions.h"
 #include "tests/helpers/ControlTestSupport.h"
 #include "tests/helpers/ProcessorState.h"
+#include "tests/helpers/RepaintingWindow.h"
 #include "tests/unit/controls/ParameterActivity.h"
 #include "ui/controls/FractionGrid.h"
 #include "ui/controls/FractionGridLabels.h"
@@ -180,4 +181,33 @@ TEST (FractionGrid, PaintsCellsSelectionSeparatorAndLabels)
     const auto text = isColour (juce::Colour (0xffe0f0e8), 90);
     EXPECT_GT (countPixels (image, text, { 240, 0, 20, 30 }), 5) << "\"7\"";
     EXPECT_EQ (countPixels (image, text, { 221, 1, 18, 28 }), 0) << "the separator has no label";
+}
+
+// A host sends the index with every block: the grid repaints the two cells whose highlight
+// moves, and nothing while the index stays (also when the value moves within its step).
+TEST (FractionGrid, ANewIndexRepaintsTheTwoCellsAndTheSameIndexNothing)
+{
+    ScopedPulsotLookAndFeel lookAndFeel;
+    ProcessorFixture fixture;
+    DenominatorGrid g (fixture);
+    RepaintingWindow window (g.grid);
+    auto frame = window.makeFrame();
+    window.paintWhatWasRepainted (frame);
+    constexpr int cellWidth = 20, height = 30;
+
+    fixture.setRaw ("denominatorIndex", 4.0f);
+    const auto pixels = window.paintWhatWasRepainted (frame);
+    EXPECT_EQ (window.countPixelsLeftBehind (frame, 2), 0);
+    EXPECT_GT (pixels, 0);
+    EXPECT_LE (pixels, 2 * (cellWidth + 2) * height) << "two cells and their edges";
+
+    auto& index = parameter (fixture.processor, "denominatorIndex");
+    index.setValueNotifyingHost (index.getValue());
+    EXPECT_EQ (window.paintWhatWasRepainted (frame), 0) << "the same index again";
+    index.setValueNotifyingHost (index.getValue() + 0.2f / (float) index.getNumSteps());
+    EXPECT_EQ (window.paintWhatWasRepainted (frame), 0) << "within the same step";
+
+    fixture.setRaw ("denominatorIndex", 12.0f); // past the separator
+    window.paintWhatWasRepainted (frame);
+    EXPECT_EQ (window.countPixelsLeftBehind (frame, 2), 0);
 }

@@ -4,15 +4,21 @@
 #include "processor/engine/OutputFilter.h"
 #include "tests/helpers/ControlTestSupport.h"
 #include "tests/helpers/ProcessorState.h"
+#include "tests/helpers/RepaintingWindow.h"
 #include "ui/controls/OutFilterGeometry.h"
 #include "ui/controls/OutFilterPlot.h"
 #include "ui/controls/OutFilterResponse.h"
 #include "ui/controls/OutFilterRow.h"
+#include "ui/controls/PollClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -426,4 +432,102 @@ TEST (OutFilterPlot, AFrequencyLabelThatWouldRunIntoTheLevelLabelsGoesBeforeItsT
         for (const auto& level : labels.levels)
             EXPECT_LE (level.inkBounds().getRight(), (float) geometry.inner().getRight());
     }
+}
+
+//==============================================================================
+// A change of the filter repaints the part of the plot it moves (the curves, a handle, a
+// stop band's edge, the glow) and the frame shows the row as painted whole (but for the
+// renderer's own rounding where a shape runs past a clip's edge, two levels at most).
+TEST (OutFilterPlot, AChangeRepaintsWhatItMovesAndTheFrameIsTheRowPaintedWhole)
+{
+    ScopedPulsotLookAndFeel lookAndFeel;
+    const auto rowArea = rowWidth * rowHeight;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ProcessorFixture&)> setUp, change;
+        int mostPixels; // 0: the whole row
+    };
+
+    const auto set = [] (std::vector<std::pair<const char*, float>> values)
+    {
+        return [values] (ProcessorFixture& f)
+        {
+            for (const auto& [id, value] : values)
+                f.setRaw (id, value);
+        };
+    };
+
+    const auto nothing = [] (ProcessorFixture&) {};
+    const auto unlinked = set ({ { "outFiltLpB", 9000.0f } });
+    const auto tilted = set ({ { "outFiltEqModeXA", 1.0f }, { "outFiltEqModeXB", 1.0f } });
+    const auto lowPassAt5k = set ({ { "outFiltLpA", 5000.0f }, { "outFiltLpB", 5000.0f } });
+
+    const Case cases[] = {
+        { "a low-pass a little lower", lowPassAt5k, set ({ { "outFiltLpA", 4700.0f } }), rowArea / 2 },
+        { "a low-pass an octave lower", lowPassAt5k, set ({ { "outFiltLpA", 2500.0f } }), rowArea * 3 / 4 },
+        { "a high-pass", nothing, set ({ { "outFiltHpA", 60.0f } }), rowArea / 2 },
+        { "the bell's frequency", nothing, set ({ { "outFiltMidFreqA", 700.0f } }), 0 },
+        { "the bell's gain", nothing, set ({ { "outFiltMidGainA", 3.0f } }), 0 },
+        { "the bell's Q", nothing, set ({ { "outFiltMidQA", 2.0f } }), 0 },
+        { "a low-pass Q", lowPassAt5k, set ({ { "outFiltLpQA", 3.0f } }), 0 },
+        { "the other channel's low-pass", unlinked, set ({ { "outFiltLpB", 7000.0f } }), rowArea / 2 },
+        { "the other channel's bell", unlinked, set ({ { "outFiltMidGainB", -5.0f } }), 0 },
+        { "a bass tilt", tilted, set ({ { "outFiltBassTiltGainA", 4.0f } }), 0 },
+        { "a treble tilt's pivot", tilted, set ({ { "outFiltTrebTiltFreqA", 2000.0f } }), 0 },
+        { "the other channel's tilt", [&] (ProcessorFixture& f) { tilted (f); f.setRaw ("outFiltBassTiltGainB", 2.0f); },
+          set ({ { "outFiltBassTiltFreqB", 500.0f } }), 0 },
+        { "the EQ mode", nothing, set ({ { "outFiltEqModeXA", 1.0f } }), 0 },
+        { "the route and the delta", nothing, set ({ { "outFiltRouteA", 1.0f }, { "outFiltDeltaA", 1.0f } }), rowArea / 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorFixture fixture;
+        c.setUp (fixture);
+        auto row = makeOutFilterRow ("Out EQ", fixture.tree);
+        row->setSize (rowWidth, rowHeight);
+        RepaintingWindow window (*row);
+        auto frame = window.makeFrame();
+        window.paintWhatWasRepainted (frame);
+
+        c.change (fixture);
+        runMessageLoop();
+        const auto pixels = window.paintWhatWasRepainted (frame);
+
+        EXPECT_EQ (window.countPixelsLeftBehind (frame, 2), 0) << c.what;
+        EXPECT_GT (pixels, 0) << c.what;
+        EXPECT_LE (pixels, c.mostPixels > 0 ? c.mostPixels : rowArea) << c.what;
+    }
+}
+
+// A host sweeping the low-pass from the audio thread, followed at each poll: far below the
+// cutoff the curve moves by less than the renderer can show, which is left as it is and
+// never adds up to a visible difference.
+TEST (OutFilterPlot, ALowPassSweptByTheHostIsFollowedFrameByFrame)
+{
+    ScopedPulsotLookAndFeel lookAndFeel;
+    ProcessorFixture fixture;
+    auto row = makeOutFilterRow ("Out EQ", fixture.tree);
+    row->setSize (rowWidth, rowHeight);
+    RepaintingWindow window (*row);
+    auto frame = window.makeFrame();
+    window.paintWhatWasRepainted (frame);
+    auto& lowPass = parameter (fixture.processor, "outFiltLpA");
+    int pixels = 0;
+
+    for (int step = 0; step < 120; ++step)
+    {
+        const auto frequency = 600.0f * std::pow (2.0f, 5.0f * (float) (step < 60 ? step : 120 - step) / 60.0f);
+        std::thread host ([&] { lowPass.setValueNotifyingHost (lowPass.convertTo0to1 (frequency)); });
+        host.join();
+        PollClock::pollNow();
+        runMessageLoop();
+        pixels += window.paintWhatWasRepainted (frame);
+        ASSERT_EQ (window.countPixelsLeftBehind (frame, 2), 0) << "step " << step << ", " << frequency << " Hz";
+    }
+
+    EXPECT_LT (pixels / 120, rowWidth * rowHeight / 2) << "less than half the row a frame";
+    EXPECT_EQ (fixture.raw ("outFiltLpB"), fixture.raw ("outFiltLpA")) << "B followed while linked";
 }

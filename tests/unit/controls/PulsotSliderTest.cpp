@@ -1,4 +1,5 @@
 #include "tests/helpers/ControlTestSupport.h"
+#include "tests/helpers/RepaintingWindow.h"
 #include "tests/unit/controls/ParameterActivity.h"
 #include "ui/controls/PulsotSlider.h"
 #include "ui/controls/SafeParameterAttachments.h"
@@ -299,4 +300,80 @@ TEST (PulsotSlider, PlainPressJumpsToTheMouse)
     slider.mouseDown (mouseEventAt (slider, { 40.0f, 10.0f }));
     EXPECT_NEAR (slider.getPositionOfValue (slider.getValue()), 40.0f, 0.5f);
     slider.mouseUp (mouseEventAt (slider, { 40.0f, 10.0f }));
+}
+
+// Host automation moves a slider many times a second: only the stretch its thumb and the
+// end of its fill pass through is repainted, and every pixel that changed lies in it.
+TEST (PulsotSlider, AMoveOfTheValueRepaintsOnlyWhereTheThumbAndTheFillPassed)
+{
+    ScopedPulsotLookAndFeel lookAndFeel;
+    constexpr int width = 396, height = 22; // a row's slider at the editor's default size
+
+    struct Case
+    {
+        double from, to;
+        float marker;
+    };
+
+    const Case cases[] = {
+        { 0.50, 0.52, -1.0f }, { 0.20, 0.80, -1.0f }, { 0.80, 0.20, -1.0f },
+        { 0.00, 0.03, -1.0f }, { 0.03, 0.00, -1.0f }, // the fill shorter than its rounded ends
+        { 0.97, 1.00, -1.0f }, { 0.00, 1.00, -1.0f },
+        { 0.45, 0.55, 0.5f },                          // over the unity marker
+    };
+
+    for (const auto& c : cases)
+    {
+        PulsotSlider slider;
+        placeSlider (slider, 0.0, 1.0, c.from, width);
+        slider.setSize (width, height);
+        slider.markerValue = c.marker;
+        pulsotrope::testing::RepaintingWindow window (slider);
+        auto frame = window.makeFrame();
+        window.paintWhatWasRepainted (frame);
+
+        slider.setValue (c.to, juce::sendNotificationSync);
+        const auto pixels = window.paintWhatWasRepainted (frame);
+
+        EXPECT_EQ (window.countPixelsLeftBehind (frame, 2), 0) << c.from << " to " << c.to;
+
+        // The way the thumb went, plus its width and the fill's rounded end, plus the edges.
+        const auto travel = std::abs (c.to - c.from) * width;
+        EXPECT_LE (pixels, (int) (travel + height * (0.8 + 0.6) + 8) * height) << c.from << " to " << c.to;
+        EXPECT_GT (pixels, 0);
+    }
+}
+
+TEST (PulsotSlider, AnythingButAMoveOfTheValueRepaintsItWholeAndATransparentOneNothing)
+{
+    ScopedPulsotLookAndFeel lookAndFeel;
+    PulsotSlider slider;
+    placeSlider (slider, 0.0, 1.0, 0.3);
+    pulsotrope::testing::RepaintingWindow window (slider);
+    auto frame = window.makeFrame();
+    window.paintWhatWasRepainted (frame);
+    const auto whole = slider.getWidth() * slider.getHeight();
+
+    slider.setColour (juce::Slider::trackColourId, juce::Colours::orange);
+    EXPECT_EQ (window.paintWhatWasRepainted (frame), whole) << "a new colour";
+
+    // Moved while hidden: shown again, it is drawn whole.
+    slider.setVisible (false);
+    window.paintWhatWasRepainted (frame);
+    slider.setValue (0.6, juce::sendNotificationSync);
+    slider.setVisible (true);
+    EXPECT_EQ (window.paintWhatWasRepainted (frame), whole);
+    EXPECT_EQ (window.countPixelsLeftBehind (frame, 2), 0);
+
+    // Moved and recoloured at once: whole.
+    slider.setValue (0.7, juce::sendNotificationSync);
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::red);
+    EXPECT_EQ (window.paintWhatWasRepainted (frame), whole);
+
+    // The output filter's value holders are sliders nobody sees.
+    slider.setAlpha (0.0f);
+    window.paintWhatWasRepainted (frame);
+    slider.setValue (0.1, juce::sendNotificationSync);
+    EXPECT_EQ (window.paintWhatWasRepainted (frame), 0);
+    EXPECT_EQ (window.countPixelsLeftBehind (frame, 2), 0);
 }

@@ -1,14 +1,19 @@
 // The editor repainted as a window repaints it, piece by piece, against the editor painted
 // whole: every frame is the same picture, pixel for pixel, while the cascades play over
-// the panels, the meters move and the initials logo fades.
+// the panels, the meters move and the initials logo fades, and while a host automates
+// parameters, which repaints only what the new values change.
 
+#include "tests/helpers/AutomationLanes.h"
 #include "tests/helpers/CascadeOnsets.h"
 #include "tests/helpers/RepaintingWindow.h"
 #include "tests/unit/editor/EditorFixture.h"
 #include "ui/controls/ComponentImageCache.h"
+#include "ui/controls/PollClock.h"
 #include "ui/editor/PiecewisePainter.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace pulsotrope::testing;
 
@@ -105,6 +110,58 @@ TEST (EditorRepaint, EachFramePaintedPieceByPieceIsTheEditorPaintedWhole)
         // The lanes' stretches, not the display's whole area, on every tick.
         EXPECT_LT (pixelsPainted, 160 * editor.cascadeMeter.getWidth() * editor.cascadeMeter.getHeight() / 3)
             << (fafo ? "FAFO" : "SANE");
+    }
+}
+
+// The four lanes of AutomationLanes.h, moved from another thread before each frame and
+// picked up by the poll, as in a host: the feedback and wet sliders, the numerator grid
+// and (in FAFO mode) the output filter's plot follow. Each is repainted where the new
+// value changes it: a slider's thumb, two cells, the part of the plot the curve, handle
+// and stop band move through. Drawn whole, a frame would cost the two slider rows
+// (17 000 pixels), the grid (14 000) and the filter row (62 000).
+TEST (EditorRepaint, UnderHostAutomationEachFrameIsTheEditorPaintedWholeAndRepaintsOnlyWhatChanged)
+{
+    struct Case
+    {
+        bool fafo;
+        int mostPixelsPerFrame;
+    };
+
+    for (const auto& c : { Case { false, 3000 }, Case { true, 24000 } })
+    {
+        EditorFixture fixture;
+
+        if (c.fafo)
+            fixture.processor.apvts.getParameter (P::PID_FAFO_MODE)->setValueNotifyingHost (1.0f);
+
+        auto& editor = fixture.open();
+        editor.cascadeMeter.stopTimer(); // still: what is repainted is the automation's
+        RepaintingWindow window (editor);
+        auto frame = window.makeFrame();
+        window.paintWhatWasRepainted (frame);
+        AutomatingThread host (fixture.processor.apvts);
+        int pixelsPainted = 0, framesPainted = 0;
+
+        // Four seconds of automation, a frame every poll: the numerators step several
+        // times, the low-pass sweeps from 1.1 kHz up to 17 kHz and back.
+        for (int tick = 0; tick < 120; ++tick)
+        {
+            host.automateTo (tick * PollClock::intervalMs * 0.001);
+            PollClock::pollNow();
+            runMessageLoop(); // what the poll posted (the link's copies reach the watchers)
+            pixelsPainted += window.paintWhatWasRepainted (frame);
+            ++framesPainted;
+
+            if (tick % 10 == 0 || tick > 115)
+            {
+                const auto d = compare (frame, paintWhole (editor));
+                ASSERT_EQ (d.pixels, 0) << (c.fafo ? "FAFO" : "SANE") << ", tick " << tick << ", first at "
+                                        << d.first.toString();
+            }
+        }
+
+        EXPECT_LT (pixelsPainted / framesPainted, c.mostPixelsPerFrame) << (c.fafo ? "FAFO" : "SANE");
+        EXPECT_GT (pixelsPainted, 0) << "the automation is shown";
     }
 }
 
@@ -205,6 +262,52 @@ TEST (EditorRepaint, AComponentImageCacheShowsWhatItsComponentPaintsAndKeepsItTh
     const auto pixel = faded.getPixelAt (170, 80);
     EXPECT_NEAR (pixel.getAlpha(), 128, 2) << "at half opacity";
     EXPECT_EQ (pixel.getGreen(), pixel.getRed()) << "the kept white picture, not the red one";
+}
+
+// A component may learn of a change while it is drawn (the output filter's plot follows a
+// change made on the message thread before it paints) and ask for its place to be painted
+// again: the cached picture draws that place again next time instead of keeping it.
+TEST (EditorRepaint, WhatIsRepaintedWhileAComponentImageCacheDrawsIsDrawnAgainNextTime)
+{
+    struct Follower : Picture
+    {
+        void paint (juce::Graphics& g) override
+        {
+            if (std::exchange (changeOther, false))
+            {
+                other->colour = juce::Colours::teal;
+                other->repaint();
+            }
+
+            Picture::paint (g);
+        }
+
+        Picture* other = nullptr;
+        bool changeOther = false;
+    };
+
+    juce::Component window, panel;
+    window.setSize (200, 100);
+    panel.setOpaque (true);
+    panel.setBounds (window.getLocalBounds());
+    Picture second;
+    Follower first;
+    first.other = &second;
+    first.setBounds (0, 0, 100, 100);
+    second.setBounds (100, 0, 100, 100);
+    panel.addAndMakeVisible (first);
+    panel.addAndMakeVisible (second);
+    panel.setCachedComponentImage (new ComponentImageCache (panel));
+    window.addAndMakeVisible (panel);
+    window.setVisible (true);
+    paintWhole (window);
+
+    // Only the first is repainted; while it draws, the second changes and asks again.
+    first.changeOther = true;
+    first.repaint();
+    paintWhole (window);
+    const auto next = paintWhole (window);
+    EXPECT_EQ (juce::Colour (next.getPixelAt (150, 50)), juce::Colours::teal) << "the second drawn again";
 }
 
 TEST (EditorRepaint, PiecesAreEachPaintedAloneAndTheRestOfTheClipToo)
