@@ -535,7 +535,10 @@ void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int para
         return;
 
     if (const auto* entry = parameters->atIndex ((uint32_t) parameterIndex))
+    {
+        editsForHost.fetch_add (1);
         queueForHost ({ ParameterEvent::Kind::value, (uint32_t) parameterIndex, entry->toHostValue (newValue) });
+    }
 }
 
 void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
@@ -582,7 +585,10 @@ void ClapPlugin::queueForHost (const ParameterEvent& event)
     // The host answers with a flush() on the main thread, or simply drains the queue in
     // its next process() call; the audio thread must never ask.
     if (hostParams != nullptr && ! isOnAudioThread() && ! flushRequested.exchange (true))
+    {
+        flushRequestedAtMs = juce::Time::getMillisecondCounter();
         hostParams->request_flush (&host);
+    }
 }
 
 void ClapPlugin::sendQueuedEventsToHost (const clap_output_events* out)
@@ -638,6 +644,24 @@ void ClapPlugin::sendQueuedEventsToHost (const clap_output_events* out)
     }
 }
 
+void ClapPlugin::markDirtyWhileTheHostLeavesEditsUntaken()
+{
+    // A host may neither flush nor process an active plug-in while its transport stands
+    // still (Qtractor does so): it takes the edits only once it plays again, and until
+    // then counts the project as unchanged and will not even save it. A host that takes
+    // them does so within a block or two and hears nothing more.
+    constexpr juce::uint32 takenWithinMs = 200;
+
+    const auto edits = editsForHost.load();
+
+    if (hostState == nullptr || ! flushRequested.load() || edits == editsMarkedDirty
+        || juce::Time::getMillisecondCounter() - flushRequestedAtMs.load() < takenWithinMs)
+        return;
+
+    editsMarkedDirty = edits;
+    hostState->mark_dirty (&host);
+}
+
 bool ClapPlugin::isOnAudioThread() const
 {
     return insideAudioCallback.isCurrentThread() || (hostThreadCheck != nullptr && hostThreadCheck->is_audio_thread (&host));
@@ -649,7 +673,11 @@ void ClapPlugin::onMainThread()
         return;
 
     deliverHostAutomation();
+    tellHostWhatChanged();
+}
 
+void ClapPlugin::tellHostWhatChanged()
+{
     auto rescanFlags = pendingRescanFlags.exchange (0);
 
     // Values the host did not get as events: let it read them all again.
@@ -905,6 +933,15 @@ bool ClapPlugin::setGuiScale (double scale)
 
     guiScale = scale;
     return editor == nullptr || editor->setScale (scale);
+}
+
+void ClapPlugin::timerCallback()
+{
+    deliverHostAutomationUnlessPolled();
+
+    // Also for hosts that never answer request_callback (Qtractor does not).
+    tellHostWhatChanged();
+    markDirtyWhileTheHostLeavesEditsUntaken();
 }
 
 // JUCE's message loop, and with it the editor, runs inside these two.

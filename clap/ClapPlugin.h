@@ -99,8 +99,9 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
 
-    // Delivers the host's values also when JUCE's loop runs on another instance's calls.
-    void timerCallback() override { deliverHostAutomationUnlessPolled(); }
+    // Delivers the host's values also when JUCE's loop runs on another instance's calls,
+    // and tells the host what changed also when it never answers request_callback.
+    void timerCallback() override;
     void poll() override { deliverHostAutomation(); }
 
     void fetchHostExtensions();
@@ -111,6 +112,9 @@ private:
     void deliverHostAutomationUnlessPolled();
     void queueForHost (const ParameterEvent&);
     void sendQueuedEventsToHost (const clap_output_events*);
+    /** The rescans, dirty mark and restart that changes made off the main thread asked for. */
+    void tellHostWhatChanged();
+    void markDirtyWhileTheHostLeavesEditsUntaken();
     bool isOnAudioThread() const;
 
     //==============================================================================
@@ -165,6 +169,10 @@ private:
     // Plug-in to host
     ParameterEventQueue eventsForHost;
     std::atomic<bool> flushRequested { false };
+    std::atomic<juce::uint32> flushRequestedAtMs { 0 };
+    // Values the plug-in's own edits queued, and how many of them the last dirty mark covered.
+    std::atomic<juce::uint32> editsForHost { 0 };
+    juce::uint32 editsMarkedDirty = 0;
     std::atomic<bool> hostMissedEvents { false };
     std::atomic<uint32_t> pendingRescanFlags { 0 };
     std::atomic<bool> pendingMarkDirty { false };

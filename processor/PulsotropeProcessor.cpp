@@ -188,7 +188,7 @@ void PulsotropeProcessor::resetAllDefaults()
     clearRequested.store (true);
     setCurrentSlot (0);
     captureCleanSnapshot();
-    sendChangeMessage();
+    sendBankChangeMessage();
 }
 
 PulsotropeProcessor::PreservedValues PulsotropeProcessor::readPreservedValues() const

@@ -238,6 +238,12 @@ public:
     void captureCleanSnapshot();
     bool isPresetModified();
 
+    /** The change message after a change of the bank or of the current slot that the
+        user made (a save, a rename, an import, a load, a reset, an undo or a redo); the
+        host keeps both with its project, so it also hears of a change of the plug-in's
+        state that it should save. A host restore sends only the change message. */
+    void sendBankChangeMessage();
+
     /** Slots 1 to 127 ("Slot" children) and "currentSlot". Hold presetBankLock while
         reading or changing it: the host may save or restore the state on another thread. */
     juce::ValueTree presetBank { "PresetBank" };

@@ -120,7 +120,7 @@ bool importSlot (PulsotropeProcessor& processor, int slot, const std::unique_ptr
     }
 
     if (written)
-        processor.sendChangeMessage();
+        processor.sendBankChangeMessage();
 
     return written;
 }
@@ -225,6 +225,12 @@ juce::String PulsotropeProcessor::getSlotName (int slot) const
     return findSlotChild (slot).getProperty (nameProperty).toString();
 }
 
+void PulsotropeProcessor::sendBankChangeMessage()
+{
+    sendChangeMessage();
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
 void PulsotropeProcessor::renameSlot (int slot, const juce::String& name)
 {
     if (! isStoredSlotNumber (slot))
@@ -240,7 +246,7 @@ void PulsotropeProcessor::renameSlot (int slot, const juce::String& name)
         stored.setProperty (nameProperty, name, nullptr);
     }
 
-    sendChangeMessage();
+    sendBankChangeMessage();
 }
 
 void PulsotropeProcessor::saveToSlot (int slot)
@@ -277,7 +283,7 @@ void PulsotropeProcessor::saveToSlot (int slot)
     }
 
     captureCleanSnapshot();
-    sendChangeMessage();
+    sendBankChangeMessage();
 }
 
 void PulsotropeProcessor::loadFromSlot (int slot)
@@ -313,7 +319,7 @@ void PulsotropeProcessor::loadFromSlot (int slot)
     if (! stored.isValid())
     {
         setCurrentSlot (slot);
-        sendChangeMessage();
+        sendBankChangeMessage();
         return;
     }
 
@@ -349,7 +355,7 @@ void PulsotropeProcessor::loadFromSlot (int slot)
 
     captureCleanSnapshot();
     setCurrentSlot (slot);
-    sendChangeMessage();
+    sendBankChangeMessage();
 }
 
 //==============================================================================

@@ -48,7 +48,7 @@ void PulsotropeProcessor::stepThroughHistory (std::deque<UndoEntry>& from, std::
 
     apvts.replaceState (completeParameterState (std::move (entry.state)));
     setCurrentSlot (entry.slot);
-    sendChangeMessage();
+    sendBankChangeMessage();
 }
 
 void PulsotropeProcessor::captureCleanSnapshot()

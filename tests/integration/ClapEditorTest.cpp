@@ -24,7 +24,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -667,7 +669,75 @@ TEST_F (ClapEditorTest, AStateTheHostLoadsWithTheEditorOpenIsNoChangeButAnEditIs
     const auto edit = std::find_if (valuesToHost.begin(), valuesToHost.end(), isTheEdit);
     ASSERT_NE (edit, valuesToHost.end()) << "the host did not hear of the edit";
     EXPECT_EQ (edit->value, 2.0);
+    host.runFor (std::chrono::milliseconds (300));
+    EXPECT_EQ (host.dirtyMarks, 0) << "a host that takes the edit needs no other word of it";
 
+    closeWithoutXErrors (window);
+}
+
+// Qtractor neither processes nor flushes an active plug-in while its transport stands
+// still, and never calls on_main_thread: an edit in the editor reaches it only once it
+// plays again, and until then its project would count as unchanged, not even to be
+// saved. Such a host hears that the plug-in's state changed; the edit itself follows in
+// the next block.
+TEST_F (ClapEditorTest, AnEditTheHostLeavesUntakenWhileItsTransportStandsIsAnUnsavedChange)
+{
+    constexpr uint32_t blockSize = 256;
+    auto& host = instance->getHost();
+    host.setAnswersCallbackRequests (false);
+    ASSERT_TRUE (instance->activate (48000.0, 1, blockSize));
+
+    const auto numerator = expectedHostId ("numeratorIndex");
+    const auto numeratorInTheNextBlock = [&]
+    {
+        std::optional<double> value;
+        std::thread audio ([&]
+        {
+            const pulsotrope::hosting::ClapHost::AudioThreadScope scope;
+            std::vector<float> left (blockSize), right (blockSize);
+            ClapPortBuffers io;
+            io.numChannels = 2;
+            io.channels[0] = left.data();
+            io.channels[1] = right.data();
+            ClapInputEvents in;
+            ClapOutputEvents out;
+            instance->process (blockSize, &io, 1, &io, 1, in, out);
+            instance->stopProcessing();
+
+            for (size_t i = 0; i < out.size(); ++i)
+                if (out.at (i).type == CLAP_EVENT_PARAM_VALUE && out.as<clap_event_param_value> (i).param_id == numerator)
+                    value = out.as<clap_event_param_value> (i).value;
+        });
+        audio.join();
+        return value;
+    };
+
+    ASSERT_TRUE (gui->create (plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin(), 1.0));
+    X11TestWindow window (xvfb->getName(), (int) defaultWidth, (int) defaultHeight, parentBackground);
+    ASSERT_TRUE (embedIn (window));
+    ASSERT_TRUE (gui->show (plugin()));
+    ASSERT_FALSE (waitUntilDrawn (window, (int) defaultWidth, (int) defaultHeight).empty());
+    host.runFor (std::chrono::milliseconds (300));
+    EXPECT_EQ (host.dirtyMarks, 0) << "opening the editor is no change";
+
+    // The numerator row's cells "3" and "4" at the default size, as if the project were
+    // saved between the two.
+    const std::pair<int, double> edits[] = { { 140, 2.0 }, { 172, 3.0 } };
+
+    for (size_t i = 0; i < std::size (edits); ++i)
+    {
+        const auto [x, value] = edits[i];
+        window.click (x, 562);
+        host.runFor (std::chrono::milliseconds (500));
+
+        EXPECT_EQ (*instance->getParameterValue (numerator), value);
+        EXPECT_EQ (host.dirtyMarks, (int) i + 1) << "the host was not told of the edit";
+        EXPECT_EQ (numeratorInTheNextBlock(), value) << "the edit did not follow in the next block";
+    }
+
+    host.runFor (std::chrono::milliseconds (300));
+    EXPECT_EQ (host.dirtyMarks, 2) << "edits the host took are no news";
     closeWithoutXErrors (window);
 }
 

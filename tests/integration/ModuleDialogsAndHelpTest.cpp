@@ -4,11 +4,13 @@
 // over the screen's bottom right edges; the help menu opens the page of its section in
 // the help installed with the module, found from where the module was loaded, says so
 // when the desktop cannot open a browser, and leaves no child process in the host. A
-// double click on a slider, away from its thumb, is one undo step.
+// double click on a slider, away from its thumb, is one undo step. A preset stored in the
+// bank is a change of the project the host hears of.
 
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/ChildProcesses.h"
 #include "tests/helpers/ExpectedParameters.h"
+#include "tests/helpers/HostStateBlocks.h"
 #include "tests/helpers/X11Desktop.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
@@ -18,10 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -80,6 +84,17 @@ public:
     /** A parameter's value as the host reads it. */
     virtual double parameterValue (const char* id) = 0;
 
+    /** The plug-in's state as the host saves it with its project, and restores it. */
+    virtual juce::MemoryBlock savedState() = 0;
+    virtual bool restoreState (const juce::MemoryBlock&) = 0;
+
+    /** The plug-in's own XML inside what the host saved. */
+    virtual juce::String pluginXml (const juce::MemoryBlock& saved) = 0;
+
+    /** How often the plug-in told the host that its state changed and the project needs
+        saving, beyond its parameters' values. */
+    virtual int unsavedChangeMarks() = 0;
+
     const int scale;
     X11TestWindow window { privateDisplay().getName(), editorWidth * scale, editorHeight * scale, 0xff00ff };
 };
@@ -94,6 +109,8 @@ public:
 
         if (! loaded)
             return;
+
+        loaded.instance->addListener (&stateChanges);
 
         holder.setOpaque (false);
         holder.setSize (editorWidth, editorHeight);
@@ -113,6 +130,9 @@ public:
         editor.reset();
         holder.removeFromDesktop();
         serve (50);
+
+        if (loaded)
+            loaded.instance->removeListener (&stateChanges);
     }
 
     void serve (int milliseconds) override { runMessageLoopFor (milliseconds); }
@@ -128,10 +148,45 @@ public:
         return parameter != nullptr ? parameter->getValue() : -1.0;
     }
 
+    juce::MemoryBlock savedState() override
+    {
+        juce::MemoryBlock block;
+        loaded.instance->getStateInformation (block);
+        return block;
+    }
+
+    bool restoreState (const juce::MemoryBlock& state) override
+    {
+        loaded.instance->setStateInformation (state.getData(), (int) state.getSize());
+        return true;
+    }
+
+    juce::String pluginXml (const juce::MemoryBlock& saved) override
+    {
+        const auto xml = pluginStateXml (saved);
+        return xml != nullptr ? xml->toString() : juce::String();
+    }
+
+    // JUCE's VST3 hosting passes the plug-in's setDirty on to its listeners.
+    int unsavedChangeMarks() override { return stateChanges.marks; }
+
     bool isOpen() const { return editor != nullptr; }
 
 private:
+    struct StateChanges : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            marks += details.nonParameterStateChanged ? 1 : 0;
+        }
+
+        std::atomic<int> marks { 0 };
+    };
+
     pulsotrope::hosting::LoadedPlugin loaded;
+    StateChanges stateChanges;
     juce::Component holder;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -178,6 +233,29 @@ public:
     {
         return instance->getParameterValue (expectedHostId (id)).value_or (-1.0);
     }
+
+    juce::MemoryBlock savedState() override
+    {
+        const auto bytes = instance->saveState();
+        return bytes.has_value() ? juce::MemoryBlock (bytes->data(), bytes->size()) : juce::MemoryBlock();
+    }
+
+    bool restoreState (const juce::MemoryBlock& state) override
+    {
+        const auto* bytes = static_cast<const uint8_t*> (state.getData());
+        return instance->loadState (std::vector<uint8_t> (bytes, bytes + state.getSize()));
+    }
+
+    // Our CLAP host keeps the plug-in's own block as it is.
+    juce::String pluginXml (const juce::MemoryBlock& saved) override
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        return xml != nullptr ? xml->toString() : juce::String();
+    }
+
+    int unsavedChangeMarks() override { return instance->getHost().dirtyMarks; }
+
+    ClapHost& getHost() { return instance->getHost(); }
 
     bool isOpen() const { return open; }
 
@@ -416,6 +494,38 @@ protected:
         EXPECT_TRUE (reaches (before)) << "the second undo: " << feedback();
     }
 
+    /** "Save As..." stores the parameters as a new preset in the bank, which the host
+        keeps with its project: the host hears that the plug-in's state changed and saves
+        the new slot with it. Opening the editor and a state the host restores are no
+        such change. */
+    void checkStoringAPresetIsAnUnsavedChange (HostedEditor& editor)
+    {
+        desktop.moveWindow (editor.window.getWindowId(), 0, 0);
+        editor.serve (200);
+        const auto before = editor.savedState();
+        const auto storesTheNewSlot = [&editor] (const juce::MemoryBlock& saved)
+        {
+            return editor.pluginXml (saved).contains ("name=\"Slot 50\"");
+        };
+        ASSERT_TRUE (editor.pluginXml (before).contains ("FAFO: Vamoosh")) << "the factory bank's slot 49";
+        EXPECT_EQ (editor.unsavedChangeMarks(), 0) << "opening the editor is no change";
+
+        // The dialog proposes the lowest empty slot: 50, "Slot 50".
+        ASSERT_FALSE (storesTheNewSlot (before));
+        pickFromMenu (editor, presetButton, { "Down", "Return" });
+        ASSERT_TRUE (waitForWindow (editor, "Save preset as...").has_value());
+        desktop.pressKey ("Return");
+
+        ASSERT_TRUE (serveUntil (editor, [&] { return editor.unsavedChangeMarks() > 0; })) << "the host did not hear of the new preset";
+        EXPECT_TRUE (storesTheNewSlot (editor.savedState()));
+
+        const auto marks = editor.unsavedChangeMarks();
+        ASSERT_TRUE (editor.restoreState (before));
+        editor.serve (300);
+        EXPECT_EQ (editor.unsavedChangeMarks(), marks) << "a state the host restores is no unsaved change";
+        EXPECT_FALSE (storesTheNewSlot (editor.savedState()));
+    }
+
     X11Desktop desktop { privateDisplay().getName() };
     const juce::String originalPath { std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin:/bin" };
     const juce::File openerFolder { juce::File::createTempFile ("pulsotrope-opener") };
@@ -455,4 +565,20 @@ TEST_F (ModuleDialogsAndHelpTest, ClapSliderDoubleClickIsOneUndoStep)
     ClapEditor editor;
     ASSERT_TRUE (editor.isOpen());
     checkSliderDoubleClickIsOneUndoStep (editor);
+}
+
+TEST_F (ModuleDialogsAndHelpTest, Vst3StoringAPresetIsAnUnsavedChange)
+{
+    Vst3Editor editor;
+    ASSERT_TRUE (editor.isOpen());
+    checkStoringAPresetIsAnUnsavedChange (editor);
+}
+
+// As in Qtractor, which never calls on_main_thread.
+TEST_F (ModuleDialogsAndHelpTest, ClapStoringAPresetIsAnUnsavedChangeEvenWithoutMainThreadCallbacks)
+{
+    ClapEditor editor;
+    ASSERT_TRUE (editor.isOpen());
+    editor.getHost().setAnswersCallbackRequests (false);
+    checkStoringAPresetIsAnUnsavedChange (editor);
 }

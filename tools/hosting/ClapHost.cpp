@@ -285,8 +285,7 @@ void ClapHost::runPendingWork()
 
 void ClapHost::runPendingJobs()
 {
-
-    if (callbackPending.exchange (false) && served->on_main_thread != nullptr)
+    if (callbackPending.exchange (false) && answersCallbackRequests && served->on_main_thread != nullptr)
         served->on_main_thread (served);
 
     // While active, the plug-in hands its events over in process() instead.

@@ -51,6 +51,10 @@ public:
     /** The answer request_resize gives. */
     void setAcceptsResize (bool accepts) noexcept { acceptsResize = accepts; }
 
+    /** Whether the loop calls on_main_thread after request_callback; some hosts never do
+        (Qtractor 0.9.31). */
+    void setAnswersCallbackRequests (bool answers) noexcept { answersCallbackRequests = answers; }
+
     bool isMainThread() const noexcept { return std::this_thread::get_id() == mainThread; }
     static bool isAudioThread() noexcept;
 
@@ -113,7 +117,7 @@ private:
     Extensions extensions;
     std::thread::id mainThread;
     const clap_plugin* served = nullptr;
-    std::atomic<bool> pluginActive { false }, activating { false }, acceptsResize { true };
+    std::atomic<bool> pluginActive { false }, activating { false }, acceptsResize { true }, answersCallbackRequests { true };
     std::atomic<bool> callbackPending { false }, flushPending { false };
     const int wakeFd = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
 

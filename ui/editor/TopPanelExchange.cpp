@@ -179,7 +179,7 @@ void TopPanel::replaceBankFromFile (const juce::File& file)
         processor.presetBank.setProperty (currentSlotProperty, 0, nullptr);
     }
 
-    processor.sendChangeMessage();
+    processor.sendBankChangeMessage();
 }
 
 void TopPanel::onExportBankClicked()

@@ -125,7 +125,7 @@ void TopPanel::saveAsSlot (int slot, const juce::String& name)
         processor.presetBank.setProperty ("currentSlot", slot, nullptr);
     }
 
-    processor.sendChangeMessage();
+    processor.sendBankChangeMessage();
 }
 
 void TopPanel::onRenameClicked()
