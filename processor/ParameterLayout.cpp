@@ -138,8 +138,13 @@ private:
     float getValueForText (const juce::String& text) const override
     {
         const auto number = text.getFloatValue();
-        const auto read = convertTo0to1 (number);
         const auto& parameter = static_cast<const juce::AudioProcessorParameter&> (*this);
+
+        // "nan" leaves the parameter as it is, as a NaN value does.
+        if (std::isnan (number))
+            return parameter.getValue();
+
+        const auto read = convertTo0to1 (number);
         const auto showsNumber = [&] (float candidate) { return parameter.getText (candidate, 0).getFloatValue() == number; };
 
         if (showsNumber (read))

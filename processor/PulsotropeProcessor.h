@@ -232,6 +232,16 @@ public:
     juce::String slotToXmlString (int slot) const;
     bool importSlotFromXmlString (int slot, const juce::String& text);
 
+    /** Of a parameter state or a bank that a file or the clipboard brings, only what a
+        host state keeps of it (each parameter once, up to 128 of another version; one slot
+        of each number from 1 to 127, each with its parameter state): whatever else it
+        holds would otherwise travel on into the bank and every later save. Invalid when
+        it holds nothing a state keeps. */
+    juce::ValueTree keepWhatAStateKeeps (const juce::ValueTree& exchanged) const;
+
+    /** The identifiers of all parameters, in their order. */
+    juce::StringArray getParameterIds() const;
+
     void pushUndoSnapshot();
     void undo();
     void redo();

@@ -34,8 +34,8 @@ PlainXmlScanner::Token PlainXmlScanner::next() noexcept
         {
             skipSpace();
 
-            if (startsWith (p, "<!--"))    { if (! skipPast ("-->")) return refuse(); }
-            else if (startsWith (p, "<?")) { if (! skipPast ("?>")) return refuse(); }
+            if (startsWith (p, "<!--"))    { if (! skipSection ("<!--", "-->")) return refuse(); }
+            else if (startsWith (p, "<?")) { if (! skipSection ("<?", "?>")) return refuse(); }
             else break;
         }
 
@@ -55,12 +55,12 @@ PlainXmlScanner::Token PlainXmlScanner::next() noexcept
             if (! skipCharactersUpTo ('<'))
                 return refuse();
         }
-        else if (startsWith (p, "<!--"))      { if (! skipPast ("-->")) return refuse(); }
-        else if (startsWith (p, "<![CDATA[")) { if (! skipPast ("]]>")) return refuse(); }
-        else if (startsWith (p, "<?"))        { if (! skipPast ("?>")) return refuse(); }
+        else if (startsWith (p, "<!--"))      { if (! skipSection ("<!--", "-->")) return refuse(); }
+        else if (startsWith (p, "<![CDATA[")) { if (! skipSection ("<![CDATA[", "]]>")) return refuse(); }
+        else if (startsWith (p, "<?"))        { if (! skipSection ("<?", "?>")) return refuse(); }
         else if (startsWith (p, "</"))
         {
-            if (! skipPast (">"))
+            if (! skipSection ("</", ">"))
                 return refuse();
 
             --openElements;
@@ -85,9 +85,11 @@ void PlainXmlScanner::skipSpace() noexcept
         ++p;
 }
 
-bool PlainXmlScanner::skipPast (const char* terminator) noexcept
+bool PlainXmlScanner::skipSection (const char* opener, const char* terminator) noexcept
 {
-    const auto* end = std::strstr (p, terminator);
+    // The terminator is looked for after the opener, as JUCE's parser does: "<!-->" opens
+    // a comment that goes on, and "<?>" an instruction.
+    const auto* end = std::strstr (p + std::strlen (opener), terminator);
 
     if (end == nullptr)
         return false;

@@ -60,7 +60,8 @@ private:
 
     Token refuse() noexcept;
     void skipSpace() noexcept;
-    bool skipPast (const char* terminator) noexcept;
+    /** Moves past a section that begins at p with `opener` and ends with `terminator`. */
+    bool skipSection (const char* opener, const char* terminator) noexcept;
     bool skipName() noexcept;
     bool skipReference() noexcept;
     bool skipCharactersUpTo (char stop) noexcept;

@@ -138,6 +138,51 @@ void PulsotropeProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+juce::StringArray PulsotropeProcessor::getParameterIds() const
+{
+    juce::StringArray parameterIds;
+
+    for (auto* parameter : getParameters())
+        parameterIds.add (dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID);
+
+    return parameterIds;
+}
+
+juce::ValueTree PulsotropeProcessor::keepWhatAStateKeeps (const juce::ValueTree& exchanged) const
+{
+    const bool isBank = exchanged.hasType (bankType);
+
+    if (! isBank && ! exchanged.hasType (PARAMETER_STATE_TYPE))
+        return {};
+
+    // Read as a host state is, whose root is a parameter state that may hold a bank.
+    juce::ValueTree state (PARAMETER_STATE_TYPE);
+
+    if (isBank)
+        state.appendChild (exchanged.createCopy(), nullptr);
+    else
+        state.copyPropertiesAndChildrenFrom (exchanged, nullptr);
+
+    const auto xml = state.createXml();
+    const auto text = xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
+    const auto kept = filterStateXml (text.toRawUTF8(), getParameterIds(), maxStateXmlDepth);
+
+    if (! kept.has_value())
+        return {};
+
+    const auto keptXml = juce::XmlDocument (juce::String::fromUTF8 (kept->data(), (int) kept->size())).getDocumentElement();
+    auto keptState = keptXml != nullptr ? juce::ValueTree::fromXml (*keptXml) : juce::ValueTree();
+
+    if (isBank)
+        return keptState.getChildWithName (bankType);
+
+    // A slot's parameter state holds no bank.
+    for (auto bank = keptState.getChildWithName (bankType); bank.isValid(); bank = keptState.getChildWithName (bankType))
+        keptState.removeChild (bank, nullptr);
+
+    return keptState;
+}
+
 void PulsotropeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     restoreStateInformation (data, sizeInBytes);
@@ -145,12 +190,7 @@ void PulsotropeProcessor::setStateInformation (const void* data, int sizeInBytes
 
 bool PulsotropeProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
-    juce::StringArray parameterIds;
-
-    for (auto* parameter : getParameters())
-        parameterIds.add (dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID);
-
-    auto state = readStateTree (data, sizeInBytes, parameterIds);
+    auto state = readStateTree (data, sizeInBytes, getParameterIds());
 
     if (! state.isValid())
         return false;

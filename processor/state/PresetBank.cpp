@@ -84,13 +84,13 @@ juce::ValueTree buildSlotSnapshot (int slot, juce::AudioProcessorValueTreeState&
     return snapshot;
 }
 
-/** Stores an exchange-form slot as slot `slot` of `bank`. Only its name and parameter
-    state are taken over; anything that is not a slot with a parameter state is refused
-    and leaves the bank as it was. */
-bool writeSlotFromValueTree (int slot, const juce::ValueTree& source, juce::ValueTree& bank, const SlotLookup& find)
+/** Stores an exchange-form slot as slot `slot` of `bank`. Only its name and what a state
+    keeps of its parameter state (`parameters`) are taken over; anything that is not a
+    slot with a parameter state is refused and leaves the bank as it was. */
+bool writeSlotFromValueTree (int slot, const juce::ValueTree& source, const juce::ValueTree& parameters,
+                             juce::ValueTree& bank, const SlotLookup& find)
 {
-    if (! isStoredSlotNumber (slot) || ! source.isValid() || ! source.hasType (slotType)
-        || source.getNumChildren() == 0 || ! source.getChild (0).hasType (PARAMETER_STATE_TYPE))
+    if (! isStoredSlotNumber (slot) || ! source.isValid() || ! source.hasType (slotType) || ! parameters.isValid())
         return false;
 
     removeStoredSlot (bank, slot, find);
@@ -100,7 +100,7 @@ bool writeSlotFromValueTree (int slot, const juce::ValueTree& source, juce::Valu
     written.setProperty (nameProperty,
                          source.hasProperty (nameProperty) ? source.getProperty (nameProperty).toString() : newSlotName (slot),
                          nullptr);
-    written.appendChild (source.getChild (0).createCopy(), nullptr);
+    written.appendChild (parameters, nullptr);
     bank.appendChild (written, nullptr);
     return true;
 }
@@ -111,11 +111,14 @@ bool importSlot (PulsotropeProcessor& processor, int slot, const std::unique_ptr
         return false;
 
     const auto source = juce::ValueTree::fromXml (*xml);
+    const auto parameters = source.getNumChildren() > 0 && source.getChild (0).hasType (PARAMETER_STATE_TYPE)
+                                ? processor.keepWhatAStateKeeps (source.getChild (0))
+                                : juce::ValueTree();
     bool written = false;
 
     {
         const juce::ScopedLock lock (processor.presetBankLock);
-        written = writeSlotFromValueTree (slot, source, processor.presetBank,
+        written = writeSlotFromValueTree (slot, source, parameters, processor.presetBank,
                                           [&processor] (int n) { return processor.findSlotChild (n); });
     }
 

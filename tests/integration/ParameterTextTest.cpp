@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using namespace pulsotrope::testing;
@@ -82,6 +84,27 @@ TEST_P (ParameterTextTest, GainTextsReadBackAsTheirNumber)
         SCOPED_TRACE (std::string (c.id) + " \"" + c.text + "\"");
         auto& p = parameter (c.id);
         EXPECT_EQ (p.getText (p.getValueForText (c.text), 1024), juce::String (c.shownAgain));
+    }
+}
+
+// A host that reads "nan" as the text of a value gets no NaN to set: a continuous
+// parameter reads it as the value it has (a switch or a choice reads it as any text it
+// does not know).
+TEST_P (ParameterTextTest, NanAsTextReadsAsNoNaN)
+{
+    for (auto* p : plugin.instance->getParameters())
+    {
+        const auto present = p->getValue();
+
+        for (const auto* text : { "nan", "NaN", "-nan" })
+        {
+            SCOPED_TRACE (p->getName (64) + " \"" + text + "\"");
+            const auto read = p->getValueForText (text);
+            EXPECT_TRUE (std::isfinite (read));
+
+            if (! p->isDiscrete() && ! p->isBoolean())
+                EXPECT_FLOAT_EQ (read, present);
+        }
     }
 }
 

@@ -71,6 +71,11 @@ const SettingsCase settingsCases[] = {
       {
           writeText (f, settingsDocument (juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000) + allOurValues()));
       }, 0 },
+    // A comment that seems to end where it begins hides the nesting from a simple reader.
+    { "NestingHiddenInACommentThatGoesOn", [] (const juce::File& f)
+      {
+          writeText (f, settingsDocument ("<!--><![CDATA[-->" + juce::String::repeatedString ("<a>", 200000) + "]]>" + allOurValues()));
+      }, 0 },
     { "APipe", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, 0 },
     { "AFolder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, 0 },
     { "ALinkToAnEndlessDevice", [] (const juce::File& f) { ASSERT_EQ (::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()), 0); }, 0 },

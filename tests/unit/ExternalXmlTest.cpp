@@ -63,6 +63,12 @@ TEST (ExternalXml, DeepNestingIsRefusedHoweverItIsWritten)
         "<r><e x=\"1\" y'>" + nested (crashDepth) + "'/></r>",
         "<r><e a=\"&#x\" b=\">" + nested (crashDepth) + "\"/></r>",
         "<r><e a=\"&x\" b=\";\">" + nested (crashDepth) + "\"/></r>",
+        // A comment or an instruction that seems to end where it begins goes on, and a
+        // CDATA section it seems to open is its text.
+        "<r><!--><![CDATA[-->" + nested (crashDepth) + "]]></r>",
+        "<r><?><![CDATA[?>" + nested (crashDepth) + "]]></r>",
+        "<!--><r><![CDATA[-->" + nested (crashDepth) + "]]></r>",
+        "<?><r><![CDATA[?>" + nested (crashDepth) + "]]></r>",
     };
 
     for (const auto& text : documents)

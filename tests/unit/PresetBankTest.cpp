@@ -2,6 +2,8 @@
 // values and migrations, and the exchange form used by preset files and the clipboard.
 
 #include "processor/state/ExternalXml.h"
+#include "processor/state/StateTrees.h"
+#include "processor/state/StateXmlFilter.h"
 #include "tests/helpers/FileSizeLimit.h"
 #include "tests/helpers/ProcessorState.h"
 
@@ -468,6 +470,50 @@ TEST (PresetBank, ImportTakesTheTargetNumberAndTheFilesName)
 
     ASSERT_TRUE (processor.importSlotFromXmlString (60, slotText ("", param ("feedbackA", "0.2"))));
     EXPECT_EQ (processor.getSlotName (60), "Slot 60");
+}
+
+// A preset file or clipboard text that holds more than a slot does: the slot keeps what a
+// host state keeps of a parameter state, so that nothing else travels on into the bank
+// and every later save.
+TEST (PresetBank, AnImportKeepsOnlyWhatASlotHolds)
+{
+    juce::String foreign;
+
+    for (int i = 0; i < 200; ++i)
+        foreign << param ("fromAnotherVersion" + juce::String (i), "1");
+
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Slot name=\"Crowded\" colour=\"red\">"
+                      "<PulsotropeParams schemaVersion=\"4\" junk=\"1\">"
+                    + param ("feedbackA", "0.1") + param ("feedbackA", "0.2") + "<Junk>" + param ("feedbackB", "0.9") + "</Junk>"
+                    + "<PresetBank><Slot index=\"4\" name=\"hidden\"><PulsotropeParams/></Slot></PresetBank>"
+                    + foreign + param ("feedbackA", "0.3") + "some text<!-- a comment --></PulsotropeParams><Junk/></Slot>";
+
+    PulsotropeProcessor processor;
+    setPlain (processor, "feedbackB", 0.4f);
+    ASSERT_TRUE (processor.importSlotFromXmlString (3, text));
+
+    const auto slot = processor.findSlotChild (3);
+    ASSERT_EQ (slot.getNumChildren(), 1);
+    const auto parameters = slot.getChild (0);
+    EXPECT_EQ (parameters.getNumProperties(), 1);
+    EXPECT_EQ ((int) parameters.getProperty ("schemaVersion"), 4);
+    ASSERT_EQ (parameters.getNumChildren(), 1 + (int) maxForeignParamsPerState);
+
+    for (const auto& child : parameters)
+        EXPECT_TRUE (child.hasType ("PARAM")) << child.getType().toString();
+
+    EXPECT_EQ (findParamChild (parameters, "feedbackA").getProperty ("value").toString(), "0.3") << "the last one counts";
+
+    processor.loadFromSlot (3);
+    EXPECT_FLOAT_EQ (plain (processor, "feedbackA"), 0.3f);
+    EXPECT_FLOAT_EQ (plain (processor, "feedbackB"), 0.4f) << "hidden in an element that is no parameter";
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (savedXml, nullptr);
+    EXPECT_FALSE (savedXml->toString().contains ("Junk"));
+    EXPECT_FALSE (savedXml->toString().contains ("hidden"));
 }
 
 TEST (PresetBank, RefusedImportsChangeNothing)

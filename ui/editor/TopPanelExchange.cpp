@@ -149,16 +149,19 @@ void TopPanel::onImportBankClicked()
 void TopPanel::replaceBankFromFile (const juce::File& file)
 {
     const auto xml = parseExternalXmlFile (file);
-    const auto bank = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    const auto parsed = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 
-    if (! bank.isValid() || ! bank.hasType (bankType))
+    // What a host state keeps of a bank: anything else would travel on into every save.
+    const auto bank = parsed.hasType (bankType) ? processor.keepWhatAStateKeeps (parsed) : juce::ValueTree();
+
+    if (! bank.isValid())
     {
         showFailure (Failure::importBank);
         return;
     }
 
-    // The file's slots as they are, in file order, less "bypass", which only the host
-    // controls (a host restore takes a bank in the same way). The sound does not change.
+    // The file's slots in file order, less "bypass", which only the host controls (a host
+    // restore takes a bank in the same way). The sound does not change.
     {
         const juce::ScopedLock lock (processor.presetBankLock);
         processor.presetBank.removeAllChildren (nullptr);

@@ -418,13 +418,16 @@ TEST_F (ExchangeTest, BankImportReplacesEverySlotAndLeavesTheSound)
     const auto valuesBefore = allValues (processor);
     const auto undoSteps = processor.undoStack.size();
 
-    // Kept as they are: an index out of range, a number twice, a slot that holds no
-    // parameters; other elements and the root's properties are skipped. Bypass is not
-    // the bank's to bring.
+    // Taken as a host state takes a bank: the first slot of each number from 1 to 127,
+    // with its parameter state (each parameter once), so that nothing else the file holds
+    // travels on into every save. Left out: other elements, a number out of range, a
+    // number again, what a slot holds besides, the root's properties. Bypass is not the
+    // bank's to bring.
     const auto file = folder.getFile ("bank.xml");
     file.replaceWithText ("<PresetBank currentSlot=\"9\">"
-                          "<Slot index=\"3\" name=\"Three\"><PulsotropeParams><PARAM id=\"bypass\" value=\"1\"/>"
-                          "<PARAM id=\"feedbackA\" value=\"0.1\"/></PulsotropeParams></Slot>"
+                          "<Slot index=\"3\" name=\"Three\" colour=\"red\"><PulsotropeParams junk=\"1\"><PARAM id=\"bypass\" value=\"1\"/>"
+                          "<PARAM id=\"feedbackA\" value=\"0.3\"/><Junk><PARAM id=\"feedbackB\" value=\"1\"/></Junk>"
+                          "<PARAM id=\"feedbackA\" value=\"0.1\"/></PulsotropeParams><Junk/></Slot>"
                           "<Other index=\"4\"/>"
                           "<Slot index=\"200\" name=\"Far\"><PulsotropeParams/></Slot>"
                           "<Slot index=\"3\" name=\"Three again\"><PulsotropeParams/></Slot>"
@@ -437,12 +440,16 @@ TEST_F (ExchangeTest, BankImportReplacesEverySlotAndLeavesTheSound)
 
     {
         const juce::ScopedLock lock (processor.presetBankLock);
-        ASSERT_EQ (processor.presetBank.getNumChildren(), 4);
-        EXPECT_EQ (processor.presetBank.getChild (0).getProperty ("name").toString(), "Three");
-        EXPECT_EQ (processor.presetBank.getChild (0).getChild (0).getNumChildren(), 1) << "no bypass";
-        EXPECT_EQ (processor.presetBank.getChild (1).getProperty ("index").toString(), "200");
-        EXPECT_EQ (processor.presetBank.getChild (2).getProperty ("name").toString(), "Three again");
-        EXPECT_EQ (processor.presetBank.getChild (3).getProperty ("name").toString(), "Odd");
+        ASSERT_EQ (processor.presetBank.getNumChildren(), 2);
+        const auto three = processor.presetBank.getChild (0);
+        EXPECT_EQ (three.getProperty ("name").toString(), "Three");
+        EXPECT_FALSE (three.hasProperty ("colour"));
+        ASSERT_EQ (three.getNumChildren(), 1);
+        EXPECT_EQ (three.getChild (0).toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+                   "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"0.1\"/></PulsotropeParams>")
+            << "no bypass, one feedback";
+        EXPECT_EQ (processor.presetBank.getChild (1).getProperty ("name").toString(), "Odd");
+        EXPECT_EQ (processor.presetBank.getChild (1).getNumChildren(), 0);
         EXPECT_EQ ((int) processor.presetBank.getProperty ("currentSlot"), 0);
     }
 
