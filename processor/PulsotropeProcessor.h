@@ -243,6 +243,8 @@ public:
     juce::StringArray getParameterIds() const;
 
     void pushUndoSnapshot();
+    /** Records a state copied earlier (by copyState) as the step, instead of the state now. */
+    void pushUndoSnapshot (const juce::ValueTree& earlierState);
     void undo();
     void redo();
     void captureCleanSnapshot();

@@ -19,10 +19,16 @@ void stripPreservedValues (juce::ValueTree state)
 
 void PulsotropeProcessor::pushUndoSnapshot()
 {
+    if (! suppressUndo)
+        pushUndoSnapshot (apvts.copyState());
+}
+
+void PulsotropeProcessor::pushUndoSnapshot (const juce::ValueTree& earlierState)
+{
     if (suppressUndo)
         return;
 
-    undoStack.push_back ({ apvts.copyState(), getCurrentSlot() });
+    undoStack.push_back ({ earlierState.createCopy(), getCurrentSlot() });
 
     while ((int) undoStack.size() > MAX_UNDO_STEPS)
         undoStack.pop_front();

@@ -60,6 +60,7 @@ DualHandleFilterRow::DualHandleFilterRow (const juce::String& labelText, juce::A
     applyLinkButtonStyle (linkButton);
     linkButton.setTooltip ("on: link channels. off: restore previous. double click reset just these to their default");
     linkButton.onClick = [this] { setLinked (linkButton.getToggleState()); };
+    linkButton.keepStateAtFirstPress (tree);
     linkButton.onDoubleClick = [this] { resetToDefaults(); };
     addAndMakeVisible (linkButton);
 
@@ -180,8 +181,9 @@ void DualHandleFilterRow::showLinked (bool on)
 
 void DualHandleFilterRow::resetToDefaults()
 {
-    // The double click is one edit: one undo step.
+    // The double click is one edit, its clicks' links included: one undo step.
     UndoableEdit edit (parameterTree);
+    edit.since (linkButton.getStateAtFirstPress());
 
     for (auto* parameter : { bandA.highPass, bandA.lowPass, bandB.highPass, bandB.lowPass })
         edit.setToDefault (parameter);

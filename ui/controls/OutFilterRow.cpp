@@ -230,9 +230,12 @@ void OutFilterRow::buildLinkButton()
     applyLinkButtonStyle (linkButton);
     linkButton.setTooltip (linkTooltip);
     linkButton.onClick = [this] { setLinked (linkButton.getToggleState()); };
+    linkButton.keepStateAtFirstPress (tree);
     linkButton.onDoubleClick = [this]
     {
+        // The clicks linked and unlinked, leaving channel B with A's route, delta and mode.
         UndoableEdit edit (tree);
+        edit.since (linkButton.getStateAtFirstPress());
         addChannelDefaults (edit, 0);
         addChannelDefaults (edit, 1);
         edit.apply();
@@ -274,10 +277,15 @@ void OutFilterRow::buildDeltaButtons()
     // 0 goes to 1, then 1 and 2 alternate.
     const auto nextDelta = [this] (int channel) { return (int) raw (deltaIndex + channel) == 1 ? 2.0f : 1.0f; };
 
+    // The clicks of a double click cycle the state first.
+    for (auto* button : { &deltaButtonA, &deltaButtonB })
+        button->keepStateAtFirstPress (tree);
+
     deltaButtonA.onClick = [this, nextDelta] { writeSwitchOfA (deltaIndex, nextDelta (0)); };
     deltaButtonA.onDoubleClick = [this]
     {
         UndoableEdit edit (tree);
+        edit.since (deltaButtonA.getStateAtFirstPress());
         edit.setPlain (parameterAt (deltaIndex), 0.0f);
 
         if (linked)
@@ -287,7 +295,10 @@ void OutFilterRow::buildDeltaButtons()
     };
 
     deltaButtonB.onClick = [this, nextDelta] { writePlain (deltaIndex + 1, nextDelta (1)); };
-    deltaButtonB.onDoubleClick = [this] { UndoableEdit (tree).setPlain (parameterAt (deltaIndex + 1), 0.0f).apply(); };
+    deltaButtonB.onDoubleClick = [this]
+    {
+        UndoableEdit (tree).since (deltaButtonB.getStateAtFirstPress()).setPlain (parameterAt (deltaIndex + 1), 0.0f).apply();
+    };
 }
 
 void OutFilterRow::buildModeButtons()

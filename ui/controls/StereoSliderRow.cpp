@@ -72,6 +72,7 @@ StereoSliderRow::StereoSliderRow (const juce::String& labelIn, juce::AudioProces
         applyLinkButtonStyle (linkButton);
         linkButton.setTooltip (linkTooltip);
         linkButton.onClick = [this] { setLinked (linkButton.getToggleState()); };
+        linkButton.keepStateAtFirstPress (tree);
         linkButton.onDoubleClick = [this] { resetToDefaults(); };
         addAndMakeVisible (linkButton);
     }
@@ -241,8 +242,9 @@ void StereoSliderRow::showLinked (bool on)
 
 void StereoSliderRow::resetToDefaults()
 {
-    // The double click is one edit: one undo step.
+    // The double click is one edit, its clicks' links included: one undo step.
     UndoableEdit edit (*treeState);
+    edit.since (linkButton.getStateAtFirstPress());
 
     for (const auto& id : { idA, idB, curveIdA, curveIdB })
         if (id.isNotEmpty())

@@ -21,6 +21,20 @@ void paintUnifontLabel (juce::TextButton& button, juce::Graphics& g, bool highli
 } // namespace
 
 //==============================================================================
+void DoubleClickTextButton::keepStateAtFirstPress (juce::AudioProcessorValueTreeState& tree)
+{
+    keptTree = &tree;
+}
+
+void DoubleClickTextButton::mouseDown (const juce::MouseEvent& e)
+{
+    // Before the press does anything, and so before the click it makes writes.
+    if (keptTree != nullptr && e.getNumberOfClicks() == 1)
+        stateAtFirstPress = keptTree->copyState();
+
+    juce::TextButton::mouseDown (e);
+}
+
 void DoubleClickTextButton::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (onDoubleClick)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -10,6 +11,10 @@
     double click runs the click handling twice and then onDoubleClick once.
     passThroughTest lets points that belong to what lies beneath the button fall
     through to it.
+
+    Where the double click resets values that its two clicks may already have changed
+    (a link that copies one channel over the other, a state that cycles), the button
+    keeps the parameter state from before the first click, for the reset's undo step.
 */
 class DoubleClickTextButton : public juce::TextButton
 {
@@ -21,10 +26,22 @@ public:
     /** Returns true for a point (in button coordinates) that is not the button's. */
     std::function<bool (juce::Point<int>)> passThroughTest;
 
+    /** From now on, every press that begins a click (not the second press of a double
+        click) keeps a copy of the tree's parameter state. */
+    void keepStateAtFirstPress (juce::AudioProcessorValueTreeState&);
+
+    /** The state kept at the first press of the latest click or double click; invalid
+        unless kept. */
+    const juce::ValueTree& getStateAtFirstPress() const noexcept { return stateAtFirstPress; }
+
+    void mouseDown (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     bool hitTest (int x, int y) override;
 
 private:
+    juce::AudioProcessorValueTreeState* keptTree = nullptr;
+    juce::ValueTree stateAtFirstPress;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DoubleClickTextButton)
 };
 

@@ -28,12 +28,21 @@ public:
     /** The tree's parameter of that identifier to its default (none: skipped). */
     UndoableEdit& setToDefault (const juce::String& parameterId);
 
-    /** Records the step and writes; true when anything changed. */
+    /** The edit began earlier, in this state of the tree (a copy of it, or invalid: it
+        begins now): a double click whose clicks already wrote values. The step then holds
+        that state, and is recorded when the values written, together with what the
+        clicks wrote, leave any parameter other than it was in that state. */
+    UndoableEdit& since (const juce::ValueTree& stateBefore);
+
+    /** Records the step and writes; true when a value written changed. */
     bool apply();
 
 private:
+    bool endsAsItBegan() const;
+
     juce::AudioProcessorValueTreeState& tree;
     std::vector<std::pair<juce::RangedAudioParameter*, float>> writes;
+    juce::ValueTree begunIn;
 
     JUCE_DECLARE_NON_COPYABLE (UndoableEdit)
 };

@@ -96,10 +96,12 @@ LeftPanel::LeftPanel (PulsotropeProcessor& p)
     applyLinkButtonStyle (fracLinkButton);
     fracLinkButton.setTooltip (fracLinkTooltip);
     fracLinkButton.onClick = [this] { setFracLinked (fracLinkButton.getToggleState()); };
+    fracLinkButton.keepStateAtFirstPress (processor.apvts);
     fracLinkButton.onDoubleClick = [this]
     {
-        // One edit: one undo step.
+        // One edit, its clicks' links included: one undo step.
         UndoableEdit edit (processor.apvts);
+        edit.since (fracLinkButton.getStateAtFirstPress());
 
         for (const auto* id : fractionIds)
             edit.setToDefault (id);

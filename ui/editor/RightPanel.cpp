@@ -202,9 +202,10 @@ RightPanel::RightPanel (PulsotropeProcessor& p)
     applyLinkButtonStyle (fadeLinkButton);
     fadeLinkButton.setTooltip (linkTooltip);
     fadeLinkButton.onClick = [this] { setFadeLinked (fadeLinkButton.getToggleState()); };
+    fadeLinkButton.keepStateAtFirstPress (processor.apvts);
     fadeLinkButton.onDoubleClick = [this]
     {
-        writeDefaults ({ P::PID_FADE_MS_A, P::PID_FADE_MS_B, P::PID_SWELL_MS_A, P::PID_SWELL_MS_B, P::PID_FADE_CURVE_A,
+        writeDefaults (fadeLinkButton, { P::PID_FADE_MS_A, P::PID_FADE_MS_B, P::PID_SWELL_MS_A, P::PID_SWELL_MS_B, P::PID_FADE_CURVE_A,
                          P::PID_FADE_CURVE_B, P::PID_SWELL_CURVE_A, P::PID_SWELL_CURVE_B });
     };
     addChildComponent (fadeLinkButton);
@@ -272,9 +273,10 @@ RightPanel::RightPanel (PulsotropeProcessor& p)
     applyLinkButtonStyle (slewThrowLinkButton);
     slewThrowLinkButton.setTooltip (linkTooltip);
     slewThrowLinkButton.onClick = [this] { setSlewThrowLinked (slewThrowLinkButton.getToggleState()); };
+    slewThrowLinkButton.keepStateAtFirstPress (processor.apvts);
     slewThrowLinkButton.onDoubleClick = [this]
     {
-        writeDefaults ({ P::PID_SLEW_MS_A, P::PID_SLEW_MS_B, P::PID_THROW_MS_A, P::PID_THROW_MS_B,
+        writeDefaults (slewThrowLinkButton, { P::PID_SLEW_MS_A, P::PID_SLEW_MS_B, P::PID_THROW_MS_A, P::PID_THROW_MS_B,
                          P::PID_SLEW_FRACTION_A, P::PID_SLEW_FRACTION_B, P::PID_THROW_FRACTION_A,
                          P::PID_THROW_FRACTION_B, P::PID_SLEW_ON_A, P::PID_SLEW_ON_B, P::PID_THROW_ON_A,
                          P::PID_THROW_ON_B, P::PID_SLEW_BEFORE_A, P::PID_SLEW_BEFORE_B, P::PID_SLEW_AFTER_A,
@@ -401,10 +403,12 @@ void RightPanel::writeSwitch (const char* id, bool on)
     write (id, on ? 1.0f : 0.0f);
 }
 
-// A link button's double click: one edit, so one undo step.
-void RightPanel::writeDefaults (std::initializer_list<const char*> ids)
+// A link button's double click: one edit with what its clicks wrote (a link copies the
+// time mode over), so one undo step.
+void RightPanel::writeDefaults (const DoubleClickTextButton& linkButton, std::initializer_list<const char*> ids)
 {
     UndoableEdit edit (processor.apvts);
+    edit.since (linkButton.getStateAtFirstPress());
 
     for (const auto* id : ids)
         edit.setToDefault (id);

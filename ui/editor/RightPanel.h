@@ -193,7 +193,7 @@ private:
     bool isOn (const char* id, bool valueIfMissing = false) const;
     void write (const char* id, float normalised);
     void writeSwitch (const char* id, bool on);
-    void writeDefaults (std::initializer_list<const char*> ids);
+    void writeDefaults (const DoubleClickTextButton& linkButton, std::initializer_list<const char*> ids);
 
     std::vector<FollowedParameter> followed;
     juce::uint32 replacementsSeen = 0;

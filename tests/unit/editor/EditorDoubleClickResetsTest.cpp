@@ -20,6 +20,20 @@ using P = PulsotropeProcessor;
 
 const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 
+using State = std::map<juce::String, float>;
+
+/** The values that differ between two states, for the failure message. */
+std::string differences (const State& expected, const State& actual)
+{
+    juce::String text;
+
+    for (const auto& [id, value] : expected)
+        if (actual.at (id) != value)
+            text << id << " is " << actual.at (id) << " instead of " << value << "; ";
+
+    return text.toStdString();
+}
+
 /** The two presses and releases of a double click at a point, as JUCE delivers them
     before the double-click event. */
 void pressTwiceAt (juce::Component& component, juce::Point<float> at)
@@ -36,11 +50,18 @@ void doubleClickAt (juce::Component& component, juce::Point<float> at)
     component.mouseDoubleClick (mouseEventAt (component, at, leftButton, 2));
 }
 
-/** A button's two clicks, as JUCE delivers them, before its double-click event. */
-void clickTwice (juce::Button& button)
+/** A button's two presses and releases, as JUCE delivers them before its double-click
+    event: each release clicks it. */
+void pressButtonTwice (juce::Button& button)
 {
-    button.triggerClick();
-    button.triggerClick();
+    auto& component = static_cast<juce::Component&> (button);
+
+    for (int press = 0; press < 2; ++press)
+    {
+        component.mouseDown (mouseEventAt (button, { 5.0f, 5.0f }, leftButton, press + 1));
+        component.mouseUp (mouseEventAt (button, { 5.0f, 5.0f }, {}, press + 1));
+    }
+
     runMessageLoop();
 }
 
@@ -115,7 +136,7 @@ ResetCase button (const char* what, Values before, Arrange arrange,
                          std::function<juce::Button& (PulsotropeEditor&)> target, Ids resets)
 {
     return { what, std::move (before), std::move (arrange),
-             [target] (PulsotropeEditor& e) { clickTwice (target (e)); },
+             [target] (PulsotropeEditor& e) { pressButtonTwice (target (e)); },
              [target] (PulsotropeEditor& e) { doubleClickButton (target (e)); }, std::move (resets) };
 }
 
@@ -174,9 +195,17 @@ const std::vector<ResetCase>& doubleClickResets()
         button ("the filter's link button", { { P::PID_OUT_FILT_MID_FREQ_A, 1500.0f }, { P::PID_OUT_FILT_LP_Q_A, 4.0f } },
                 nothing, [] (E e) -> juce::Button& { return e.rightPanel.outEqRow.linkButton; },
                 { P::PID_OUT_FILT_MID_FREQ_A, P::PID_OUT_FILT_LP_Q_A, P::PID_OUT_FILT_MID_FREQ_B, P::PID_OUT_FILT_LP_Q_B }),
-        button ("the delta button of A", {}, nothing, [] (E e) -> juce::Button& { return e.rightPanel.outEqRow.deltaButtonA; },
+        // Its clicks linked and unlinked the row, and linking gave B A's route, delta and mode.
+        button ("the filter's link button, unlinked over B's own route, delta and mode",
+                { { P::PID_OUT_FILT_ROUTE_B, 1.0f }, { P::PID_OUT_FILT_DELTA_B, 2.0f }, { P::PID_OUT_FILT_EQ_MODE_X_B, 1.0f },
+                  { P::PID_OUT_FILT_MID_FREQ_B, 3000.0f } },
+                unlinkOutFilter, [] (E e) -> juce::Button& { return e.rightPanel.outEqRow.linkButton; },
+                { P::PID_OUT_FILT_MID_FREQ_B, P::PID_OUT_FILT_EQ_MODE_X_B }),
+        // Its clicks cycled the state first.
+        button ("the delta button of A", { { P::PID_OUT_FILT_DELTA_A, 2.0f } }, nothing,
+                [] (E e) -> juce::Button& { return e.rightPanel.outEqRow.deltaButtonA; },
                 { P::PID_OUT_FILT_DELTA_A, P::PID_OUT_FILT_DELTA_B }),
-        button ("the delta button of B", {}, unlinkOutFilter,
+        button ("the delta button of B", { { P::PID_OUT_FILT_DELTA_B, 1.0f } }, unlinkOutFilter,
                 [] (E e) -> juce::Button& { return e.rightPanel.outEqRow.deltaButtonB; }, { P::PID_OUT_FILT_DELTA_B }),
         button ("the link button of \"In\"", { { P::PID_IN_GAIN_A, 1.5f } }, nothing,
                 [] (E e) -> juce::Button& { return e.rightPanel.inRow.linkButton; }, { P::PID_IN_GAIN_A, P::PID_IN_GAIN_B }),
@@ -191,14 +220,24 @@ const std::vector<ResetCase>& doubleClickResets()
         button ("the fade link button", { { P::PID_FADE_MS_A, 300.0f }, { P::PID_SWELL_CURVE_A, 0.6f } }, nothing,
                 [] (E e) -> juce::Button& { return e.rightPanel.fadeLinkButton; },
                 { P::PID_FADE_MS_A, P::PID_FADE_MS_B, P::PID_SWELL_CURVE_A, P::PID_SWELL_CURVE_B }),
+        // Its first click linked, which gave B A's time mode.
+        button ("the fade link button, unlinked over B's own time mode",
+                { { P::PID_FADE_RELATIVE_A, 0.0f }, { P::PID_FADE_RELATIVE_B, 1.0f }, { P::PID_FADE_CURVE_B, -0.5f } },
+                [] (E e) { click (e.rightPanel.fadeLinkButton); }, [] (E e) -> juce::Button& { return e.rightPanel.fadeLinkButton; },
+                { P::PID_FADE_CURVE_B }),
         button ("the slew/throw link button",
                 { { P::PID_SLEW_FRACTION_A, 6.0f }, { P::PID_THROW_FRACTION_A, 3.0f }, { P::PID_SLEW_RELATIVE_A, 0.0f } }, nothing,
                 [] (E e) -> juce::Button& { return e.rightPanel.slewThrowLinkButton; },
                 { P::PID_SLEW_FRACTION_A, P::PID_THROW_FRACTION_A, P::PID_SLEW_RELATIVE_A, P::PID_SLEW_ON_A, P::PID_THROW_ON_A }),
+        button ("the slew/throw link button, unlinked over B's own time mode",
+                { { P::PID_SLEW_RELATIVE_A, 0.0f }, { P::PID_SLEW_RELATIVE_B, 1.0f }, { P::PID_SLEW_MS_B, 200.0f } },
+                [] (E e) { click (e.rightPanel.slewThrowLinkButton); },
+                [] (E e) -> juce::Button& { return e.rightPanel.slewThrowLinkButton; }, { P::PID_SLEW_MS_B }),
         mouse ("a slider", { { P::PID_FEEDBACK_A, 0.8f } }, nothing,
                [filterSlider] (E e) -> juce::Component& { return filterSlider (e); }, thumb (filterSlider),
                { P::PID_FEEDBACK_A, P::PID_FEEDBACK_B }),
-        mouse ("a slider picking fractions", { { P::PID_SLEW_FRACTION_A, 9.0f } }, nothing,
+        // Both channels, as a linked row holds them.
+        mouse ("a slider picking fractions", { { P::PID_SLEW_FRACTION_A, 9.0f }, { P::PID_SLEW_FRACTION_B, 9.0f } }, nothing,
                [glideSlider] (E e) -> juce::Component& { return glideSlider (e); }, thumb (glideSlider),
                { P::PID_SLEW_FRACTION_A }),
         mouse ("a curve circle", { { P::PID_FADE_CURVE_A, 0.5f } }, nothing,
@@ -226,12 +265,13 @@ TEST_P (DoubleClickReset, IsOneUndoStepThatTheFirstCtrlZTakesBack)
         dragTo (f.processor, id, value);
 
     runMessageLoop();
-    reset.clicks (editor);
-    runMessageLoop();
 
+    // From before its clicks, which may write values of their own.
     const auto beforeReset = allValues (f.processor);
     const auto undoSteps = f.processor.undoStack.size();
 
+    reset.clicks (editor);
+    runMessageLoop();
     reset.doubleClick (editor);
     letEverythingArrive();
     const auto afterReset = allValues (f.processor);
@@ -246,10 +286,31 @@ TEST_P (DoubleClickReset, IsOneUndoStepThatTheFirstCtrlZTakesBack)
     EXPECT_LE (f.processor.undoStack.size(), undoSteps + 1) << "one step at the most";
 
     pressKey (editor, 'z');
-    EXPECT_EQ (allValues (f.processor), beforeReset) << "the first Ctrl+Z";
+    EXPECT_EQ (allValues (f.processor), beforeReset) << "the first Ctrl+Z: " << differences (beforeReset, allValues (f.processor));
 
     pressKey (editor, 'y');
     EXPECT_EQ (allValues (f.processor), afterReset) << "Ctrl+Y";
+}
+
+// A double click on the delta button at "normal": its clicks cycle it to the monitor and
+// the flip, the reset brings it back to normal. Nothing has changed, so there is no step
+// whose undo would switch the flip on.
+TEST (DoubleClickResetOfNothing, RecordsNoStep)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    setPlain (f.processor, P::PID_FAFO_MODE, 1.0f);
+    runMessageLoop();
+    const auto before = allValues (f.processor);
+    const auto undoSteps = f.processor.undoStack.size();
+
+    auto& delta = editor.rightPanel.outEqRow.deltaButtonA;
+    pressButtonTwice (delta);
+    doubleClickButton (delta);
+    letEverythingArrive();
+
+    EXPECT_EQ (allValues (f.processor), before) << differences (before, allValues (f.processor));
+    EXPECT_EQ (f.processor.undoStack.size(), undoSteps);
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryOne, DoubleClickReset, ::testing::Range<size_t> (0, doubleClickResets().size()),
@@ -296,20 +357,6 @@ void longPressAt (juce::Component& component, juce::Point<float> at, int clicks)
 {
     component.mouseDown (mouseEventAt (component, at, leftButton, clicks));
     component.mouseUp (draggedEventAt (component, at, at));
-}
-
-using State = std::map<juce::String, float>;
-
-/** The values that differ between two states, for the failure message. */
-std::string differences (const State& expected, const State& actual)
-{
-    juce::String text;
-
-    for (const auto& [id, value] : expected)
-        if (actual.at (id) != value)
-            text << id << " is " << actual.at (id) << " instead of " << value << "; ";
-
-    return text.toStdString();
 }
 
 using Target = std::function<juce::Component& (PulsotropeEditor&)>;
