@@ -4,11 +4,8 @@
 
 DoubleClickPresses::DoubleClickPresses (MakePress makePressIn) : makePress (std::move (makePressIn)) {}
 
-bool DoubleClickPresses::repeatsOwnPress (const juce::MouseEvent& e) noexcept
+bool OwnPressRepeats::operator() (const juce::MouseEvent& e) noexcept
 {
-    // JUCE counts the clicks of a multiple click by where and when the button went down,
-    // whatever lay beneath: a press it counts as a second click may follow a first click
-    // on another component, and then it is this control's first press after all.
     const auto clicks = e.getNumberOfClicks();
     const auto timeout = juce::RelativeTime::milliseconds (juce::MouseEvent::getDoubleClickTimeout());
     const auto repeats = clicks > 1 && clicks == clicksOfLastPress + 1 && e.eventTime - timeOfLastPress < timeout;

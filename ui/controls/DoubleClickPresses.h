@@ -4,6 +4,21 @@
 
 #include <functional>
 
+/** Whether a press is the next click of a multiple click that began on this control.
+    JUCE counts the clicks of a multiple click by where and when the button went down,
+    whatever lay beneath: a press it counts as a second click may follow a first click
+    on another component, and then it is this control's first press after all. */
+class OwnPressRepeats
+{
+public:
+    /** Call for every press of the control, in order. */
+    bool operator() (const juce::MouseEvent&) noexcept;
+
+private:
+    int clicksOfLastPress = 0;
+    juce::Time timeOfLastPress;
+};
+
 /** The presses of a double click on a control whose double click resets what its presses
     set (such as a slider), so that the whole double click is one undo step.
 
@@ -61,11 +76,9 @@ public:
 
 private:
     void makePressNow (const juce::MouseEvent&);
-    bool repeatsOwnPress (const juce::MouseEvent&) noexcept;
 
     const MakePress makePress;
-    int clicksOfLastPress = 0;
-    juce::Time timeOfLastPress;
+    OwnPressRepeats repeatsOwnPress;
     bool held = false, releasedBeforeDoubleClick = false, stepRecorded = false, joining = false;
 
     JUCE_DECLARE_NON_COPYABLE (DoubleClickPresses)

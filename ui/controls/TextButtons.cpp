@@ -29,7 +29,7 @@ void DoubleClickTextButton::keepStateAtFirstPress (juce::AudioProcessorValueTree
 void DoubleClickTextButton::mouseDown (const juce::MouseEvent& e)
 {
     // Before the press does anything, and so before the click it makes writes.
-    if (keptTree != nullptr && e.getNumberOfClicks() == 1)
+    if (! repeatsOwnPress (e) && keptTree != nullptr)
         stateAtFirstPress = keptTree->copyState();
 
     juce::TextButton::mouseDown (e);

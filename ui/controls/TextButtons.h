@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/DoubleClickPresses.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,8 +28,8 @@ public:
     /** Returns true for a point (in button coordinates) that is not the button's. */
     std::function<bool (juce::Point<int>)> passThroughTest;
 
-    /** From now on, every press that begins a click (not the second press of a double
-        click) keeps a copy of the tree's parameter state. */
+    /** From now on, every press that begins a click on this button (not the second
+        press of its double click) keeps a copy of the tree's parameter state. */
     void keepStateAtFirstPress (juce::AudioProcessorValueTreeState&);
 
     /** The state kept at the first press of the latest click or double click; invalid
@@ -41,6 +43,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState* keptTree = nullptr;
     juce::ValueTree stateAtFirstPress;
+    OwnPressRepeats repeatsOwnPress;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DoubleClickTextButton)
 };

@@ -313,6 +313,41 @@ TEST (DoubleClickResetOfNothing, RecordsNoStep)
     EXPECT_EQ (f.processor.undoStack.size(), undoSteps);
 }
 
+// JUCE counts a press as the next click of a multiple click by where and when the mouse
+// went down, whatever lay beneath: a click on another control and then one on the delta
+// button make a double click of the button. Its step holds the state from before that
+// press, not from the button's own press long before, so Ctrl+Z takes back only it.
+TEST (DoubleClickResetAfterAClickElsewhere, UndoesOnlyItself)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    setPlain (f.processor, P::PID_FAFO_MODE, 1.0f);
+    runMessageLoop();
+
+    auto& delta = static_cast<juce::Component&> (editor.rightPanel.outEqRow.deltaButtonA);
+    const auto press = [] (juce::Component& c, int clicks)
+    {
+        c.mouseDown (mouseEventAt (c, { 5.0f, 5.0f }, leftButton, clicks));
+        c.mouseUp (mouseEventAt (c, { 5.0f, 5.0f }, {}, clicks));
+        runMessageLoop();
+    };
+
+    press (delta, 1);
+    juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
+    dragTo (f.processor, P::PID_FEEDBACK_A, 0.8f);
+    runMessageLoop();
+
+    press (editor.rightPanel.feedbackRow.linkButton, 1);
+    const auto before = allValues (f.processor);
+    press (delta, 2);
+    doubleClickButton (editor.rightPanel.outEqRow.deltaButtonA);
+    letEverythingArrive();
+    ASSERT_EQ (parameter (f.processor, P::PID_OUT_FILT_DELTA_A).getValue(), 0.0f);
+
+    pressKey (editor, 'z');
+    EXPECT_EQ (allValues (f.processor), before) << differences (before, allValues (f.processor));
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryOne, DoubleClickReset, ::testing::Range<size_t> (0, doubleClickResets().size()),
                           [] (const ::testing::TestParamInfo<size_t>& resetInfo)
                           {
