@@ -205,8 +205,9 @@ RightPanel::RightPanel (PulsotropeProcessor& p)
     fadeLinkButton.keepStateAtFirstPress (processor.apvts);
     fadeLinkButton.onDoubleClick = [this]
     {
-        writeDefaults (fadeLinkButton, { P::PID_FADE_MS_A, P::PID_FADE_MS_B, P::PID_SWELL_MS_A, P::PID_SWELL_MS_B, P::PID_FADE_CURVE_A,
-                         P::PID_FADE_CURVE_B, P::PID_SWELL_CURVE_A, P::PID_SWELL_CURVE_B });
+        writeDefaults (fadeLinkButton, { P::PID_FADE_MS_A, P::PID_FADE_MS_B, P::PID_SWELL_MS_A, P::PID_SWELL_MS_B,
+                                         P::PID_FADE_CURVE_A, P::PID_FADE_CURVE_B, P::PID_SWELL_CURVE_A,
+                                         P::PID_SWELL_CURVE_B });
     };
     addChildComponent (fadeLinkButton);
 
@@ -277,10 +278,10 @@ RightPanel::RightPanel (PulsotropeProcessor& p)
     slewThrowLinkButton.onDoubleClick = [this]
     {
         writeDefaults (slewThrowLinkButton, { P::PID_SLEW_MS_A, P::PID_SLEW_MS_B, P::PID_THROW_MS_A, P::PID_THROW_MS_B,
-                         P::PID_SLEW_FRACTION_A, P::PID_SLEW_FRACTION_B, P::PID_THROW_FRACTION_A,
-                         P::PID_THROW_FRACTION_B, P::PID_SLEW_ON_A, P::PID_SLEW_ON_B, P::PID_THROW_ON_A,
-                         P::PID_THROW_ON_B, P::PID_SLEW_BEFORE_A, P::PID_SLEW_BEFORE_B, P::PID_SLEW_AFTER_A,
-                         P::PID_SLEW_AFTER_B, P::PID_SLEW_RELATIVE_A, P::PID_SLEW_RELATIVE_B });
+                                              P::PID_SLEW_FRACTION_A, P::PID_SLEW_FRACTION_B, P::PID_THROW_FRACTION_A,
+                                              P::PID_THROW_FRACTION_B, P::PID_SLEW_ON_A, P::PID_SLEW_ON_B, P::PID_THROW_ON_A,
+                                              P::PID_THROW_ON_B, P::PID_SLEW_BEFORE_A, P::PID_SLEW_BEFORE_B, P::PID_SLEW_AFTER_A,
+                                              P::PID_SLEW_AFTER_B, P::PID_SLEW_RELATIVE_A, P::PID_SLEW_RELATIVE_B });
     };
     addChildComponent (slewThrowLinkButton);
 
