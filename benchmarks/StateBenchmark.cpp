@@ -1,9 +1,11 @@
 // State benchmarks: restoring the plug-in state a host keeps, as saved (the parameters and
 // the factory bank), and crafted states up to a sixteenth of the largest size taken and up
 // to all of it, which repeat one piece that is no part of a state; saving again after such
-// a restore; importing a preset filled with elements that name no parameter.
+// a restore; importing real presets and banks beside ones filled with elements that name
+// no parameter or with attributes no slot has, pasted or from a file.
 
 #include "processor/PulsotropeProcessor.h"
+#include "tests/helpers/CraftedImports.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <benchmark/benchmark.h>
@@ -119,16 +121,68 @@ void BM_SaveStateHoldingUnknownElements (benchmark::State& state)
     }
 }
 
+/** How a preset reaches the plug-in: the argument 0 pastes its text, 1 imports it from a file. */
+void importPreset (benchmark::State& state, const juce::String& preset, int path, const juce::String& what = {})
+{
+    PulsotropeProcessor processor;
+    const juce::TemporaryFile file (".ptrope.xml");
+
+    if (path == 1)
+        file.getFile().replaceWithText (preset);
+
+    state.SetLabel (what + (path == 1 ? "file, " : "paste, ") + juce::String (preset.getNumBytesAsUTF8() / 1024) + " KB");
+
+    for (auto _ : state)
+        if (! (path == 1 ? processor.importSlotFromFile (7, file.getFile()) : processor.importSlotFromXmlString (7, preset)))
+            state.SkipWithError ("the preset was refused");
+}
+
+/** A factory preset; the argument is the path (importPreset). */
+void BM_ImportRealPreset (benchmark::State& state)
+{
+    const PulsotropeProcessor factory;
+    importPreset (state, factory.slotToXmlString (1), (int) state.range (0));
+}
+
+/** The arguments: the size in sixteenths of the largest taken and the path. */
 void BM_ImportPresetOfUnknownElements (benchmark::State& state)
 {
     const auto block = stateFilledTo (sizeOf (state) - 100);
     const auto stateText = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
     const auto preset = "<Slot name=\"large\">" + stateText.fromFirstOccurrenceOf ("?> ", false, false) + "</Slot>";
+    importPreset (state, preset, (int) state.range (1));
+}
+
+/** The arguments: the element that carries them (AttributeHolder), how many, the path. */
+void BM_ImportPresetWithAttributes (benchmark::State& state)
+{
+    using namespace pulsotrope::testing;
+    const auto holder = (AttributeHolder) state.range (0);
+    importPreset (state, presetWithAttributes (holder, (int) state.range (1)), (int) state.range (2), juce::String (describe (holder)) + ", ");
+}
+
+void importBank (benchmark::State& state, const juce::String& bank)
+{
     PulsotropeProcessor processor;
+    const juce::TemporaryFile file (".xml");
+    file.getFile().replaceWithText (bank);
+    state.SetLabel (juce::String (bank.getNumBytesAsUTF8() / 1024) + " KB");
 
     for (auto _ : state)
-        if (! processor.importSlotFromXmlString (7, preset))
-            state.SkipWithError ("the preset was refused");
+        if (! processor.importBankFromFile (file.getFile()))
+            state.SkipWithError ("the bank was refused");
+}
+
+void BM_ImportFactoryBank (benchmark::State& state)
+{
+    const PulsotropeProcessor factory;
+    importBank (state, pulsotrope::testing::bankDocumentOf (factory));
+}
+
+/** The argument: how many attributes the bank's first slot carries. */
+void BM_ImportBankWithAttributes (benchmark::State& state)
+{
+    importBank (state, pulsotrope::testing::bankWithAttributes ((int) state.range (0)));
 }
 } // namespace
 
@@ -136,6 +190,13 @@ BENCHMARK (BM_RestoreSavedState)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RestoreStateOfUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RestoreCraftedState)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 16 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveStateHoldingUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ImportPresetOfUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ImportRealPreset)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ImportPresetOfUnknownElements)->ArgsProduct ({ { 1, 16 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ImportPresetWithAttributes)
+    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 20000, 80000, 160000 }, { 0 } })
+    ->Args ({ 1, 160000, 1 })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ImportFactoryBank)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ImportBankWithAttributes)->Arg (20000)->Arg (80000)->Arg (160000)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -232,6 +232,12 @@ public:
     juce::String slotToXmlString (int slot) const;
     bool importSlotFromXmlString (int slot, const juce::String& text);
 
+    /** Replaces every slot with those of a bank file (the top bar's bank import), taken
+        as a host restore takes a bank: what a state keeps of it, in file order, less
+        "bypass", and "currentSlot" 0. The sound does not change. False, with the bank as
+        it was, when the file holds no bank. */
+    bool importBankFromFile (const juce::File& file);
+
     /** Of a parameter state or a bank that a file or the clipboard brings, only what a
         host state keeps of it (each parameter once, up to 128 of another version; one slot
         of each number from 1 to 127, each with its parameter state): whatever else it

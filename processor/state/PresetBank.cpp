@@ -16,6 +16,7 @@ namespace
 using P = PulsotropeProcessor;
 using SlotLookup = std::function<juce::ValueTree (int)>;
 
+const juce::Identifier bankType ("PresetBank");
 const juce::Identifier slotType ("Slot");
 const juce::Identifier indexProperty ("index");
 const juce::Identifier nameProperty ("name");
@@ -399,4 +400,37 @@ bool PulsotropeProcessor::importSlotFromFile (int slot, const juce::File& file)
 bool PulsotropeProcessor::importSlotFromXmlString (int slot, const juce::String& text)
 {
     return importSlot (*this, slot, parseExternalXml (text));
+}
+
+bool PulsotropeProcessor::importBankFromFile (const juce::File& file)
+{
+    const auto xml = parseExternalXmlFile (file);
+    const auto parsed = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    const auto bank = parsed.hasType (bankType) ? keepWhatAStateKeeps (parsed) : juce::ValueTree();
+
+    if (! bank.isValid())
+        return false;
+
+    {
+        const juce::ScopedLock lock (presetBankLock);
+        presetBank.removeAllChildren (nullptr);
+
+        for (const auto& child : bank)
+        {
+            if (! child.hasType (slotType))
+                continue;
+
+            auto slot = child.createCopy();
+
+            if (slot.getNumChildren() > 0)
+                stripParamsFromState (slot.getChild (0), { PID_BYPASS });
+
+            presetBank.appendChild (slot, nullptr);
+        }
+
+        presetBank.setProperty (currentSlotProperty, 0, nullptr);
+    }
+
+    sendBankChangeMessage();
+    return true;
 }

@@ -4,8 +4,6 @@
 
 #include "processor/PulsotropeProcessor.h"
 #include "processor/state/ExternalFiles.h"
-#include "processor/state/ExternalXml.h"
-#include "processor/state/StateTrees.h"
 
 namespace
 {
@@ -13,8 +11,6 @@ using Kind = TopPanelDesktop::FileRequest::Kind;
 using PresetDialogs::Failure;
 
 const juce::Identifier bankType ("PresetBank");
-const juce::Identifier slotType ("Slot");
-const juce::Identifier currentSlotProperty ("currentSlot");
 
 constexpr const char* defaultBankFileName = "default_bank.xml";
 } // namespace
@@ -148,43 +144,11 @@ void TopPanel::onImportBankClicked()
 
 void TopPanel::replaceBankFromFile (const juce::File& file)
 {
-    const auto xml = parseExternalXmlFile (file);
-    const auto parsed = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-
-    // What a host state keeps of a bank: anything else would travel on into every save.
-    const auto bank = parsed.hasType (bankType) ? processor.keepWhatAStateKeeps (parsed) : juce::ValueTree();
-
-    if (! bank.isValid())
-    {
+    if (! processor.importBankFromFile (file))
         showFailure (Failure::importBank);
-        return;
-    }
-
-    // The file's slots in file order, less "bypass", which only the host controls (a host
-    // restore takes a bank in the same way). The sound does not change.
-    {
-        const juce::ScopedLock lock (processor.presetBankLock);
-        processor.presetBank.removeAllChildren (nullptr);
-
-        for (const auto& child : bank)
-        {
-            if (! child.hasType (slotType))
-                continue;
-
-            auto slot = child.createCopy();
-
-            if (slot.getNumChildren() > 0)
-                stripParamsFromState (slot.getChild (0), { PulsotropeProcessor::PID_BYPASS });
-
-            processor.presetBank.appendChild (slot, nullptr);
-        }
-
-        processor.presetBank.setProperty (currentSlotProperty, 0, nullptr);
-    }
-
-    processor.sendBankChangeMessage();
 }
 
+//==============================================================================
 void TopPanel::onExportBankClicked()
 {
     chooseFileThen ({ Kind::save, "Export preset bank to XML", lastChooserDir.getChildFile (defaultBankFileName) },
