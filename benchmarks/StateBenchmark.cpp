@@ -37,6 +37,9 @@ const CraftedState craftedStates[] = {
     { "a slot of unknown elements",
       "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/><PresetBank><Slot index=\"1\" name=\"x\"><PulsotropeParams>",
       "<u id=\"1\"/>", "</PulsotropeParams></Slot></PresetBank></PulsotropeParams>" },
+    { "a slot's name of references",
+      "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/><PresetBank><Slot index=\"1\" name=\"",
+      "&amp;", "\"/></PresetBank></PulsotropeParams>" },
 };
 
 /** A state block of about `bytes` of XML text of a crafted kind. */
@@ -130,7 +133,7 @@ void importPreset (benchmark::State& state, const juce::String& preset, int path
     if (path == 1)
         file.getFile().replaceWithText (preset);
 
-    state.SetLabel (what + (path == 1 ? "file, " : "paste, ") + juce::String (preset.getNumBytesAsUTF8() / 1024) + " KB");
+    state.SetLabel ((what + (path == 1 ? "file, " : "paste, ") + juce::String (preset.getNumBytesAsUTF8() / 1024) + " KB").toStdString());
 
     for (auto _ : state)
         if (! (path == 1 ? processor.importSlotFromFile (7, file.getFile()) : processor.importSlotFromXmlString (7, preset)))
@@ -161,12 +164,20 @@ void BM_ImportPresetWithAttributes (benchmark::State& state)
     importPreset (state, presetWithAttributes (holder, (int) state.range (1)), (int) state.range (2), juce::String (describe (holder)) + ", ");
 }
 
+/** The arguments: how many references the preset's name holds, and the path. */
+void BM_ImportPresetNamedWithReferences (benchmark::State& state)
+{
+    const auto preset = "<Slot name=\"" + juce::String::repeatedString ("&amp;", (int) state.range (0))
+                      + "\"><PulsotropeParams><PARAM id=\"feedbackA\" value=\"0.5\"/></PulsotropeParams></Slot>";
+    importPreset (state, preset, (int) state.range (1));
+}
+
 void importBank (benchmark::State& state, const juce::String& bank)
 {
     PulsotropeProcessor processor;
     const juce::TemporaryFile file (".xml");
     file.getFile().replaceWithText (bank);
-    state.SetLabel (juce::String (bank.getNumBytesAsUTF8() / 1024) + " KB");
+    state.SetLabel ((juce::String (bank.getNumBytesAsUTF8() / 1024) + " KB").toStdString());
 
     for (auto _ : state)
         if (! processor.importBankFromFile (file.getFile()))
@@ -188,7 +199,7 @@ void BM_ImportBankWithAttributes (benchmark::State& state)
 
 BENCHMARK (BM_RestoreSavedState)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RestoreStateOfUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_RestoreCraftedState)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 16 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RestoreCraftedState)->ArgsProduct ({ { 1, 2, 3, 4, 5, 6 }, { 1, 16 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveStateHoldingUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportRealPreset)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportPresetOfUnknownElements)->ArgsProduct ({ { 1, 16 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
@@ -196,6 +207,7 @@ BENCHMARK (BM_ImportPresetWithAttributes)
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 20000, 80000, 160000 }, { 0 } })
     ->Args ({ 1, 160000, 1 })
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ImportPresetNamedWithReferences)->ArgsProduct ({ { 20000, 80000, 160000 }, { 0 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportFactoryBank)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportBankWithAttributes)->Arg (20000)->Arg (80000)->Arg (160000)->Unit (benchmark::kMillisecond);
 
