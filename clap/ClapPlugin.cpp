@@ -7,10 +7,12 @@
 #include "clap/NoteEventTranslation.h"
 #include "processor/PulsotropeProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace pulsotrope::clap
 {
@@ -822,7 +824,10 @@ bool ClapPlugin::loadState (const clap_istream& stream)
     const auto largestBlock = ours != nullptr ? PulsotropeProcessor::MAX_STATE_BLOCK_BYTES
                                               : (size_t) std::numeric_limits<int>::max();
 
-    juce::MemoryBlock block;
+    // Grown to twice its size whenever it is full: grown a chunk at a time, a state near
+    // the limit would be copied thousands of times under an allocator whose realloc moves
+    // the block.
+    std::vector<char> block;
     char chunk[stateChunkSize];
 
     for (;;)
@@ -832,14 +837,17 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         if (result == 0)
             break;
 
-        if (result < 0 || result > (int64_t) sizeof (chunk) || block.getSize() + (size_t) result > largestBlock)
+        if (result < 0 || result > (int64_t) sizeof (chunk) || block.size() + (size_t) result > largestBlock)
             return false;
 
-        block.append (chunk, (size_t) result);
+        if (block.capacity() - block.size() < (size_t) result)
+            block.reserve (std::min (largestBlock, std::max (2 * block.capacity(), (size_t) 16 * stateChunkSize)));
+
+        block.insert (block.end(), chunk, chunk + result);
     }
 
     // No bytes are no state; the processor would ignore them and the host think it loaded.
-    if (block.isEmpty())
+    if (block.empty())
         return false;
 
     bool restored = true;
@@ -850,9 +858,9 @@ bool ClapPlugin::loadState (const clap_istream& stream)
 
         // Our processor tells a refused block from a restored one; the host should hear which.
         if (ours != nullptr)
-            restored = ours->restoreStateInformation (block.getData(), (int) block.getSize());
+            restored = ours->restoreStateInformation (block.data(), (int) block.size());
         else
-            processor->setStateInformation (block.getData(), (int) block.getSize());
+            processor->setStateInformation (block.data(), (int) block.size());
     }
 
     // No rescan, no value events, no dirty mark: the host loaded this state itself and

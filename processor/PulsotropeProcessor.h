@@ -238,12 +238,15 @@ public:
         it was, when the file holds no bank. */
     bool importBankFromFile (const juce::File& file);
 
-    /** Of a parameter state or a bank that a file or the clipboard brings, only what a
-        host state keeps of it (each parameter once, up to 128 of another version; one slot
-        of each number from 1 to 127, each with its parameter state): whatever else it
-        holds would otherwise travel on into the bank and every later save. Invalid when
-        it holds nothing a state keeps. */
-    juce::ValueTree keepWhatAStateKeeps (const juce::ValueTree& exchanged) const;
+    /** Of a preset ("Slot") or a bank ("PresetBank") document that a file or the
+        clipboard brings, only what a host state keeps of it (each parameter once, up to
+        128 of another version; one slot of each number from 1 to 127, each with its
+        parameter state): whatever else it holds would otherwise travel on into the bank
+        and every later save. As in a host restore, the rest is dropped before any tree is
+        built, so that reading takes time in proportion to the text. Invalid when the text
+        is refused (parseExternalXml's rules) or is no such document. */
+    juce::ValueTree readExchangedSlot (const juce::String& text) const;
+    juce::ValueTree readExchangedBank (const juce::String& text) const;
 
     /** The identifiers of all parameters, in their order. */
     juce::StringArray getParameterIds() const;

@@ -33,10 +33,14 @@ bool hasDocumentTypeDeclaration (const juce::String& text)
     return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
 }
 
+bool passesExternalXmlChecks (const juce::String& text)
+{
+    return text.isNotEmpty() && text.getNumBytesAsUTF8() <= maxExternalXmlBytes && ! hasDocumentTypeDeclaration (text);
+}
+
 std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, int maxDepth)
 {
-    if (text.isEmpty() || text.getNumBytesAsUTF8() > maxExternalXmlBytes || hasDocumentTypeDeclaration (text)
-        || ! staysWithin (text.toRawUTF8(), maxDepth))
+    if (! passesExternalXmlChecks (text) || ! staysWithin (text.toRawUTF8(), maxDepth))
         return nullptr;
 
     // Parsed from text, not from the file: without an input source the parser cannot

@@ -23,9 +23,12 @@ inline constexpr int maxStateXmlDepth = 256;
     nothing this plug-in writes uses them. */
 bool hasDocumentTypeDeclaration (const juce::String& text);
 
-/** The root element of `text`, or null when the text is longer than maxExternalXmlBytes,
-    does not parse, carries a document type or entity declaration, or nests its elements
-    deeper than `maxDepth`. */
+/** False when `text` is empty, longer than maxExternalXmlBytes, or carries a document type
+    or entity declaration: such a text from outside is refused unread. */
+bool passesExternalXmlChecks (const juce::String& text);
+
+/** The root element of `text`, or null when the text fails passesExternalXmlChecks, does
+    not parse, or nests its elements deeper than `maxDepth`. */
 std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, int maxDepth = maxExchangedXmlDepth);
 
 /** The root element of an XML file, under the same rules; null when the file is not a

@@ -18,49 +18,31 @@ const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 const juce::Identifier bankType ("PresetBank");
 
-/** The XML inside a state block (magic number, 32-bit length, UTF-8 text), with only the
-    parts a restore uses (filterStateXml). Blocks longer than any real state are refused
-    before the text is looked at. */
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes, const juce::StringArray& parameterIds)
+/** The parameter tree inside a state block (magic number, 32-bit length, UTF-8 text), with
+    only the parts a restore uses (filterStateXml), or an invalid tree. Blocks longer than
+    any real state are refused before the text is looked at. */
+juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::StringArray& parameterIds)
 {
     if (data == nullptr || sizeInBytes <= 8 || (size_t) sizeInBytes > PulsotropeProcessor::MAX_STATE_BLOCK_BYTES
         || juce::ByteOrder::littleEndianInt (data) != stateMagicNumber)
-        return nullptr;
+        return {};
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
 
     if (length <= 0)
-        return nullptr;
+        return {};
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = juce::jmin (length, sizeInBytes - 8);
 
     if ((size_t) textBytes > maxExternalXmlBytes)
-        return nullptr;
-
-    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
-        return nullptr;
-
-    const auto kept = filterStateXml (juce::String::fromUTF8 (text, textBytes).toRawUTF8(), parameterIds, maxStateXmlDepth);
-
-    if (! kept.has_value())
-        return nullptr;
-
-    // What is kept is plain XML nested four levels deep, without a document type or
-    // references other than characters: it needs none of parseExternalXml's checks.
-    return juce::XmlDocument (juce::String::fromUTF8 (kept->data(), (int) kept->size())).getDocumentElement();
-}
-
-/** The parameter tree a state block holds, or an invalid tree. The parsed XML is gone by
-    the time the tree is applied, so a large state is not held twice meanwhile. */
-juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::StringArray& parameterIds)
-{
-    const auto xml = readStateXml (data, sizeInBytes, parameterIds);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PARAMETER_STATE_TYPE))
         return {};
 
-    return juce::ValueTree::fromXml (*xml);
+    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+        return {};
+
+    const auto kept = filterStateXml (juce::String::fromUTF8 (text, textBytes).toRawUTF8(), parameterIds, maxStateXmlDepth);
+    return kept.has_value() ? treeOfKeptStateXml (*kept) : juce::ValueTree();
 }
 
 int schemaVersionOf (const juce::ValueTree& state)
@@ -148,39 +130,27 @@ juce::StringArray PulsotropeProcessor::getParameterIds() const
     return parameterIds;
 }
 
-juce::ValueTree PulsotropeProcessor::keepWhatAStateKeeps (const juce::ValueTree& exchanged) const
+namespace
 {
-    const bool isBank = exchanged.hasType (bankType);
-
-    if (! isBank && ! exchanged.hasType (PARAMETER_STATE_TYPE))
+/** What a host state keeps of a document from a file or the clipboard, or an invalid tree. */
+juce::ValueTree readExchangedDocument (const juce::String& text, StateDocument document, const juce::StringArray& parameterIds)
+{
+    if (! passesExternalXmlChecks (text))
         return {};
 
-    // Read as a host state is, whose root is a parameter state that may hold a bank.
-    juce::ValueTree state (PARAMETER_STATE_TYPE);
+    const auto kept = filterStateXml (text.toRawUTF8(), parameterIds, maxExchangedXmlDepth, document);
+    return kept.has_value() ? treeOfKeptStateXml (*kept) : juce::ValueTree();
+}
+} // namespace
 
-    if (isBank)
-        state.appendChild (exchanged.createCopy(), nullptr);
-    else
-        state.copyPropertiesAndChildrenFrom (exchanged, nullptr);
+juce::ValueTree PulsotropeProcessor::readExchangedSlot (const juce::String& text) const
+{
+    return readExchangedDocument (text, StateDocument::presetSlot, getParameterIds());
+}
 
-    const auto xml = state.createXml();
-    const auto text = xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
-    const auto kept = filterStateXml (text.toRawUTF8(), getParameterIds(), maxStateXmlDepth);
-
-    if (! kept.has_value())
-        return {};
-
-    const auto keptXml = juce::XmlDocument (juce::String::fromUTF8 (kept->data(), (int) kept->size())).getDocumentElement();
-    auto keptState = keptXml != nullptr ? juce::ValueTree::fromXml (*keptXml) : juce::ValueTree();
-
-    if (isBank)
-        return keptState.getChildWithName (bankType);
-
-    // A slot's parameter state holds no bank.
-    for (auto bank = keptState.getChildWithName (bankType); bank.isValid(); bank = keptState.getChildWithName (bankType))
-        keptState.removeChild (bank, nullptr);
-
-    return keptState;
+juce::ValueTree PulsotropeProcessor::readExchangedBank (const juce::String& text) const
+{
+    return readExchangedDocument (text, StateDocument::presetBank, getParameterIds());
 }
 
 void PulsotropeProcessor::setStateInformation (const void* data, int sizeInBytes)

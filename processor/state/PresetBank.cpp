@@ -106,15 +106,10 @@ bool writeSlotFromValueTree (int slot, const juce::ValueTree& source, const juce
     return true;
 }
 
-bool importSlot (PulsotropeProcessor& processor, int slot, const std::unique_ptr<juce::XmlElement>& xml)
+/** Stores what a state keeps of a preset document (readExchangedSlot) as slot `slot`. */
+bool importSlot (PulsotropeProcessor& processor, int slot, const juce::ValueTree& source)
 {
-    if (xml == nullptr)
-        return false;
-
-    const auto source = juce::ValueTree::fromXml (*xml);
-    const auto parameters = source.getNumChildren() > 0 && source.getChild (0).hasType (PARAMETER_STATE_TYPE)
-                                ? processor.keepWhatAStateKeeps (source.getChild (0))
-                                : juce::ValueTree();
+    const auto parameters = source.getChild (0).hasType (PARAMETER_STATE_TYPE) ? source.getChild (0) : juce::ValueTree();
     bool written = false;
 
     {
@@ -176,7 +171,7 @@ void PulsotropeProcessor::loadFactoryBank()
 
     const auto bank = juce::ValueTree::fromXml (*xml);
 
-    if (! bank.hasType ("PresetBank"))
+    if (! bank.hasType (bankType))
         return;
 
     const juce::ScopedLock lock (presetBankLock);
@@ -394,19 +389,19 @@ juce::String PulsotropeProcessor::slotToXmlString (int slot) const
 
 bool PulsotropeProcessor::importSlotFromFile (int slot, const juce::File& file)
 {
-    return importSlot (*this, slot, parseExternalXmlFile (file));
+    const auto text = readExternalTextFile (file);
+    return text.has_value() && importSlot (*this, slot, readExchangedSlot (*text));
 }
 
 bool PulsotropeProcessor::importSlotFromXmlString (int slot, const juce::String& text)
 {
-    return importSlot (*this, slot, parseExternalXml (text));
+    return importSlot (*this, slot, readExchangedSlot (text));
 }
 
 bool PulsotropeProcessor::importBankFromFile (const juce::File& file)
 {
-    const auto xml = parseExternalXmlFile (file);
-    const auto parsed = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-    const auto bank = parsed.hasType (bankType) ? keepWhatAStateKeeps (parsed) : juce::ValueTree();
+    const auto text = readExternalTextFile (file);
+    const auto bank = text.has_value() ? readExchangedBank (*text) : juce::ValueTree();
 
     if (! bank.isValid())
         return false;

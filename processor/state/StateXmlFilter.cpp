@@ -230,7 +230,8 @@ private:
 class StateFilter
 {
 public:
-    StateFilter (const juce::StringArray& parameterIds, int maxDepthIn) : maxDepth (maxDepthIn)
+    StateFilter (const juce::StringArray& parameterIds, int maxDepthIn, StateDocument documentIn)
+        : maxDepth (maxDepthIn), document (documentIn)
     {
         for (int i = 0; i < parameterIds.size(); ++i)
             parameterIndex.emplace_back (parameterIds[i].toStdString(), i);
@@ -277,7 +278,7 @@ public:
             if (skipBelow > 0)
                 continue;
 
-            if (open.empty() && ! equalsIgnoringCase (scanner.name(), PARAMETER_STATE_TYPE))
+            if (open.empty() && ! isRoot (scanner.name()))
                 return std::nullopt;
 
             if (! admit (scanner.name(), scanner.attributeText()))
@@ -307,17 +308,37 @@ private:
     };
 
     const int maxDepth;
+    const StateDocument document;
     std::vector<std::pair<std::string, int>> parameterIndex; // sorted by identifier
     std::optional<std::string> kept;
     std::vector<Frame> open;
     bool sawBank = false;
     std::bitset<lastSlot + 1> sawSlot;
 
+    bool isRoot (std::string_view name) const
+    {
+        switch (document)
+        {
+            case StateDocument::hostState:  return equalsIgnoringCase (name, PARAMETER_STATE_TYPE);
+            case StateDocument::presetSlot: return name == "Slot";
+            case StateDocument::presetBank: return name == "PresetBank";
+        }
+
+        return false;
+    }
+
     /** Keeps the element of a start tag (true), or leaves it out with what it holds. */
     bool admit (std::string_view name, std::string_view attributes)
     {
         if (open.empty())
-            return openElement (Kind::parameters, name, attributes, { "schemaVersion" });
+        {
+            switch (document)
+            {
+                case StateDocument::hostState:  return openElement (Kind::parameters, name, attributes, { "schemaVersion" });
+                case StateDocument::presetSlot: return openSlot (name, attributes);
+                case StateDocument::presetBank: return sawBank = openElement (Kind::bank, name, attributes, { "currentSlot" });
+            }
+        }
 
         auto& parent = open.back();
 
@@ -326,7 +347,7 @@ private:
             case Kind::parameters:
                 if (name == "PARAM")
                     offerParam (*parent.children, attributes);
-                else if (name == "PresetBank" && open.size() == 1 && ! sawBank)
+                else if (name == "PresetBank" && document == StateDocument::hostState && open.size() == 1 && ! sawBank)
                     return sawBank = openElement (Kind::bank, name, attributes, { "currentSlot" });
 
                 return false;
@@ -344,7 +365,7 @@ private:
                     return false;
 
                 sawSlot[(size_t) slot] = true;
-                return openElement (Kind::slot, name, attributes, { "index", "name", "frozenDelMsA", "frozenDelMsB" });
+                return openSlot (name, attributes);
             }
 
             case Kind::slot:
@@ -356,6 +377,11 @@ private:
         }
 
         return false;
+    }
+
+    bool openSlot (std::string_view name, std::string_view attributes)
+    {
+        return openElement (Kind::slot, name, attributes, { "index", "name", "frozenDelMsA", "frozenDelMsB" });
     }
 
     bool openElement (Kind kind, std::string_view name, std::string_view attributes, std::initializer_list<std::string_view> keptAttributes)
@@ -427,7 +453,51 @@ private:
 };
 } // namespace
 
-std::optional<std::string> filterStateXml (const char* nulTerminatedText, const juce::StringArray& parameterIds, int maxDepth)
+std::optional<std::string> filterStateXml (const char* nulTerminatedText, const juce::StringArray& parameterIds, int maxDepth,
+                                           StateDocument document)
 {
-    return StateFilter (parameterIds, maxDepth).run (nulTerminatedText);
+    return StateFilter (parameterIds, maxDepth, document).run (nulTerminatedText);
+}
+
+juce::ValueTree treeOfKeptStateXml (const std::string& kept)
+{
+    const auto stringOf = [] (std::string_view text) { return juce::String::fromUTF8 (text.data(), (int) text.size()); };
+
+    PlainXmlScanner scanner (kept.c_str());
+    juce::ValueTree root;
+    std::vector<juce::ValueTree> open;
+
+    for (;;)
+    {
+        switch (scanner.next())
+        {
+            case PlainXmlScanner::Token::startTag:
+            {
+                juce::ValueTree element { juce::Identifier (stringOf (scanner.name())) };
+
+                // Of several of one name the first counts, as it does in a tree made from XML.
+                PlainXmlScanner::forEachAttribute (scanner.attributeText(), [&] (const Attribute& attribute)
+                {
+                    const juce::Identifier name (stringOf (attribute.name));
+
+                    if (! element.hasProperty (name))
+                        element.setProperty (name, decodedString (attribute), nullptr);
+                });
+
+                if (open.empty())
+                    root = element;
+                else
+                    open.back().appendChild (element, nullptr);
+
+                if (! scanner.isEmptyElement())
+                    open.push_back (element);
+
+                break;
+            }
+
+            case PlainXmlScanner::Token::endTag:  open.pop_back(); break;
+            case PlainXmlScanner::Token::end:     return open.empty() ? root : juce::ValueTree();
+            case PlainXmlScanner::Token::refused: return {};
+        }
+    }
 }

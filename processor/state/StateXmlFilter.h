@@ -3,7 +3,7 @@
 // The parts of a host state's XML text that a restore reads, picked out before anything
 // is parsed or built from the text.
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
 #include <string>
@@ -12,6 +12,14 @@
     state saved by another version holds a few (the factory bank's last slot four), a
     crafted one any number. */
 inline constexpr size_t maxForeignParamsPerState = 128;
+
+/** The documents whose parts filterStateXml keeps. */
+enum class StateDocument
+{
+    hostState,  ///< a host state, whose root is a "PulsotropeParams" (in any case)
+    presetSlot, ///< a preset file or clipboard text, whose root is a "Slot"
+    presetBank  ///< a bank file, whose root is a "PresetBank"
+};
 
 /** The parts of a plug-in state's XML text that a restore uses, as an XML text of their
     own; nothing when the text is not plain XML (see PlainXmlScanner), nests deeper than
@@ -30,5 +38,17 @@ inline constexpr size_t maxForeignParamsPerState = 128;
     Everything else is left out: elements of other names or in other places, further
     parameters, further banks, slots of other or repeated numbers, other attributes, text,
     comments. So a state of a million such elements restores about as quickly as a real
-    one, and none of them travels on into the next save. */
-std::optional<std::string> filterStateXml (const char* nulTerminatedText, const juce::StringArray& parameterIds, int maxDepth);
+    one, and none of them travels on into the next save.
+
+    The documents a user exchanges are read in the same way. Of a preset, whose root must
+    be a "Slot", the root is kept as a bank's slot is, with its parameter state; that state
+    holds no bank. Of a bank, whose root must be a "PresetBank", the root is kept as a
+    state's bank is. */
+std::optional<std::string> filterStateXml (const char* nulTerminatedText, const juce::StringArray& parameterIds, int maxDepth,
+                                           StateDocument document = StateDocument::hostState);
+
+/** The value tree of a text that filterStateXml kept, as juce::ValueTree::fromXml makes
+    it from JUCE's parse of the text, in time that grows with the text's length: JUCE's
+    parser takes time that grows with the square of the references in one attribute. An
+    invalid tree for a text that is not plain XML. */
+juce::ValueTree treeOfKeptStateXml (const std::string& kept);

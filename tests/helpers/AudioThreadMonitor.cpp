@@ -62,18 +62,20 @@ __attribute__ ((tls_model ("initial-exec"))) thread_local bool watched = false;
 __attribute__ ((tls_model ("initial-exec"))) thread_local bool insideNote = false;
 
 std::atomic<uint64_t> counters[Monitor::numOperations];
+std::atomic<uint64_t> bytesRequested { 0 };
 std::atomic<size_t> recordsTaken { 0 };
 Record records[maxRecords];
 
 // Kept out of line: the stack it records starts with this function and the replacement
 // that called it, which attribute() skips.
-__attribute__ ((noinline)) void note (Monitor::Operation operation) noexcept
+__attribute__ ((noinline)) void note (Monitor::Operation operation, size_t bytes = 0) noexcept
 {
     if (! watched || insideNote)
         return;
 
     insideNote = true;
     counters[operation].fetch_add (1, std::memory_order_relaxed);
+    bytesRequested.fetch_add (bytes, std::memory_order_relaxed);
     const auto index = recordsTaken.fetch_add (1, std::memory_order_relaxed);
 
     if (index < maxRecords)
@@ -122,19 +124,19 @@ extern "C"
 {
 void* malloc (size_t size) noexcept
 {
-    note (Monitor::heap);
+    note (Monitor::heap, size);
     return __libc_malloc (size);
 }
 
 void* calloc (size_t count, size_t size) noexcept
 {
-    note (Monitor::heap);
+    note (Monitor::heap, count * size);
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* p, size_t size) noexcept
 {
-    note (Monitor::heap);
+    note (Monitor::heap, size);
     return __libc_realloc (p, size);
 }
 
@@ -148,19 +150,19 @@ void free (void* p) noexcept
 
 void* memalign (size_t alignment, size_t size) noexcept
 {
-    note (Monitor::heap);
+    note (Monitor::heap, size);
     return __libc_memalign (alignment, size);
 }
 
 void* aligned_alloc (size_t alignment, size_t size) noexcept
 {
-    note (Monitor::heap);
+    note (Monitor::heap, size);
     return __libc_memalign (alignment, size);
 }
 
 int posix_memalign (void** result, size_t alignment, size_t size) noexcept
 {
-    note (Monitor::heap);
+    note (Monitor::heap, size);
 
     if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
@@ -176,13 +178,13 @@ int posix_memalign (void** result, size_t alignment, size_t size) noexcept
 
 void* valloc (size_t size) noexcept
 {
-    note (Monitor::heap);
+    note (Monitor::heap, size);
     return __libc_valloc (size);
 }
 
 void* pvalloc (size_t size) noexcept
 {
-    note (Monitor::heap);
+    note (Monitor::heap, size);
     return __libc_pvalloc (size);
 }
 
@@ -426,6 +428,12 @@ void AudioThreadMonitor::reset() noexcept
         counter.store (0);
 
     recordsTaken.store (0);
+    bytesRequested.store (0);
+}
+
+uint64_t AudioThreadMonitor::heapBytesRequested() noexcept
+{
+    return bytesRequested.load();
 }
 
 AudioThreadMonitor::Counts AudioThreadMonitor::counts() noexcept

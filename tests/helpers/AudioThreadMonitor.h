@@ -74,6 +74,11 @@ public:
     /** What the watched scopes counted since the last reset. */
     static Counts counts() noexcept;
 
+    /** The bytes the watched scopes asked the heap for since the last reset; a realloc
+        asks for its block's whole new size. Every growth of a buffer is such a request,
+        so this bounds what growing buffers copied, whatever the allocator does. */
+    static uint64_t heapBytesRequested() noexcept;
+
     //==============================================================================
     /** Where the recorded operations came from: the first frame of the call stack (from
         the operation outwards) that lies in either the executable or the given module.

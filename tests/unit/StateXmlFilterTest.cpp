@@ -60,6 +60,7 @@ TEST (StateXmlFilter, KeepsEveryPartOfARealState)
     const auto keptTree = treeOf (juce::String::fromUTF8 (kept->data(), (int) kept->size()));
     EXPECT_TRUE (keptTree.isEquivalentTo (expected));
     EXPECT_EQ (keptTree.toXmlString(), expected.toXmlString());
+    EXPECT_EQ (treeOfKeptStateXml (*kept).toXmlString(), expected.toXmlString());
 }
 
 TEST (StateXmlFilter, LeavesOutEverythingElse)
@@ -122,8 +123,36 @@ TEST (StateXmlFilter, LeavesOutEverythingElse)
         const auto kept = filtered (c.text);
         ASSERT_TRUE (kept.has_value()) << c.what;
         EXPECT_EQ (*kept, c.expected) << c.what;
-        EXPECT_NE (parseExternalXml (juce::String::fromUTF8 (kept->data(), (int) kept->size()), maxStateXmlDepth), nullptr) << c.what;
+        const auto keptTree = treeOf (juce::String::fromUTF8 (kept->data(), (int) kept->size()));
+        ASSERT_TRUE (keptTree.isValid()) << c.what;
+        EXPECT_EQ (treeOfKeptStateXml (*kept).toXmlString(), keptTree.toXmlString()) << c.what;
     }
+}
+
+// What is kept becomes the tree JUCE would make of it, without JUCE's parser, whose time
+// grows with the square of the references in one attribute.
+TEST (StateXmlFilter, TheTreeOfWhatIsKeptIsTheTreeJuceMakesOfIt)
+{
+    const auto references = juce::String::repeatedString ("&amp;&lt;&gt;&quot;&apos;&#65;&#x263A;&#x1F600;", 200);
+    const juce::String texts[] = {
+        "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/><PresetBank currentSlot=\"2\">"
+        "<Slot index=\"2\" name=\"" + references + " \xc3\xa9\" frozenDelMsA=\"12.5\"><PulsotropeParams><PARAM id=\"bypass\" value=\"1\"/>"
+        "</PulsotropeParams></Slot><Slot index=\"3\" name='single &#39;quoted&#39;'/></PresetBank></PulsotropeParams>",
+        "<PulsotropeParams/>",
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto kept = filtered (text);
+        ASSERT_TRUE (kept.has_value());
+        const auto tree = treeOfKeptStateXml (*kept);
+        ASSERT_TRUE (tree.isValid());
+        EXPECT_EQ (tree.toXmlString(), treeOf (text).toXmlString());
+    }
+
+    EXPECT_FALSE (treeOfKeptStateXml ("<PulsotropeParams><PARAM id=\"a\"").isValid());
+    EXPECT_FALSE (treeOfKeptStateXml ("<PulsotropeParams><PARAM id=\"a\"/>").isValid());
+    EXPECT_FALSE (treeOfKeptStateXml ("").isValid());
 }
 
 TEST (StateXmlFilter, KeepsABoundedNumberOfParametersOfAnotherVersionInEachState)
