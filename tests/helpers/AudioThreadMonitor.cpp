@@ -3,6 +3,10 @@
 // only on the watched thread counts and keeps the call stack, then hands over to the C
 // library. The heap functions call glibc's own entry points (__libc_malloc and friends),
 // so that nothing here allocates; the others are looked up once with dlsym(RTLD_NEXT).
+//
+// Under AddressSanitizer its runtime owns the heap and intercepts the same functions, so
+// the replacements are left out: nothing is counted, and AudioThreadMonitor::isCounting
+// tells the tests so.
 
 #include "tests/helpers/AudioThreadMonitor.h"
 
@@ -59,12 +63,16 @@ struct Record
 // Initial-exec thread-locals of the executable: reading them allocates nothing and takes
 // no lock, also on threads the C library is still setting up.
 __attribute__ ((tls_model ("initial-exec"))) thread_local bool watched = false;
-__attribute__ ((tls_model ("initial-exec"))) thread_local bool insideNote = false;
 
 std::atomic<uint64_t> counters[Monitor::numOperations];
 std::atomic<uint64_t> bytesRequested { 0 };
 std::atomic<size_t> recordsTaken { 0 };
 Record records[maxRecords];
+
+constexpr int skippedFrames = 2;
+
+#if ! PULSOTROPE_ADDRESS_SANITIZER
+__attribute__ ((tls_model ("initial-exec"))) thread_local bool insideNote = false;
 
 // Kept out of line: the stack it records starts with this function and the replacement
 // that called it, which attribute() skips.
@@ -87,8 +95,6 @@ __attribute__ ((noinline)) void note (Monitor::Operation operation, size_t bytes
 
     insideNote = false;
 }
-
-constexpr int skippedFrames = 2;
 
 // backtrace() loads the unwinder the first time it runs, which allocates: do that now,
 // on the main thread, before anything is watched.
@@ -116,7 +122,10 @@ void* next (std::atomic<void*>& cache, const char* name) noexcept
 #define PULSOTROPE_NEXT(name) \
     static std::atomic<void*> cache { nullptr }; \
     const auto real = reinterpret_cast<decltype (&::name)> (next (cache, #name))
+#endif
 } // namespace
+
+#if ! PULSOTROPE_ADDRESS_SANITIZER
 
 //==============================================================================
 // The heap
@@ -360,6 +369,7 @@ int sched_yield() noexcept
     return real();
 }
 } // extern "C"
+#endif
 
 //==============================================================================
 namespace pulsotrope::testing

@@ -6,6 +6,18 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+ #define PULSOTROPE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define PULSOTROPE_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
+#ifndef PULSOTROPE_ADDRESS_SANITIZER
+ #define PULSOTROPE_ADDRESS_SANITIZER 0
+#endif
+
 namespace pulsotrope::testing
 {
 /** Counts, on one thread at a time, what a real-time audio thread must never do: touch
@@ -42,6 +54,13 @@ public:
     };
 
     static const char* nameOf (Operation) noexcept;
+
+    /** False in a build with AddressSanitizer, whose runtime owns the heap and intercepts
+        the same functions: there nothing is replaced and nothing counted, and a test that
+        counts skips with `notCounting` as its reason. */
+    static constexpr bool isCounting = ! PULSOTROPE_ADDRESS_SANITIZER;
+    static constexpr const char* notCounting =
+        "AddressSanitizer owns the heap in this build: heap operations and locks cannot be counted";
 
     struct Counts
     {

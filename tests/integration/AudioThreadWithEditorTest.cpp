@@ -176,6 +176,9 @@ protected:
 
     void SetUp() override
     {
+        if (! Monitor::isCounting)
+            GTEST_SKIP() << Monitor::notCounting;
+
         ASSERT_TRUE (xvfb->isRunning()) << xvfb->getError();
     }
 

@@ -189,6 +189,9 @@ TEST_P (ClapEventFloodTest, LosesNoOnsetAndMakesNoHeapOperationOrLock)
 
     flooded->deactivate();
     reference->deactivate();
+
+    if (! AudioThreadMonitor::isCounting)
+        GTEST_SKIP() << AudioThreadMonitor::notCounting << "; the rest was checked";
 }
 
 INSTANTIATE_TEST_SUITE_P (BothDialects, ClapEventFloodTest, ::testing::ValuesIn (dialects), dialectName);
@@ -270,4 +273,7 @@ TEST (ClapParameterFloodTest, EveryParameterEndsAtItsLastValueWithoutHeapOperati
 
     flooded->deactivate();
     reference->deactivate();
+
+    if (! AudioThreadMonitor::isCounting)
+        GTEST_SKIP() << AudioThreadMonitor::notCounting << "; the rest was checked";
 }

@@ -108,6 +108,9 @@ TEST_F (ClapStateReadTest, AStateNearTheLimitIsReadWithASmallMultipleOfItsSize)
     ASSERT_TRUE (loaded);
     EXPECT_NEAR (*instance->getParameterValue (expectedHostId ("feedbackA")), 0.6, 1.0e-6);
     EXPECT_LT (requested, 8 * bytes.size()) << requested << " bytes asked for, reading " << bytes.size();
+
+    if (! AudioThreadMonitor::isCounting)
+        GTEST_SKIP() << AudioThreadMonitor::notCounting << "; the rest was checked";
 }
 
 TEST_F (ClapStateReadTest, AnEndlessStreamIsRefusedWithASmallMultipleOfTheLimit)
@@ -128,4 +131,7 @@ TEST_F (ClapStateReadTest, AnEndlessStreamIsRefusedWithASmallMultipleOfTheLimit)
     EXPECT_LT (handedOut, maxExternalXmlBytes + 2 * hostChunk);
     EXPECT_LT (requested, 4 * maxExternalXmlBytes) << requested << " bytes asked for";
     EXPECT_NEAR (*instance->getParameterValue (expectedHostId ("feedbackA")), 0.3, 1.0e-6);
+
+    if (! AudioThreadMonitor::isCounting)
+        GTEST_SKIP() << AudioThreadMonitor::notCounting << "; the rest was checked";
 }

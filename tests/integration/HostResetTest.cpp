@@ -155,6 +155,9 @@ TEST_P (HostResetTest, LeavesNothingSoundingAfterClicksOrNoise)
 
         plugin.releaseResources();
     }
+
+    if (! AudioThreadMonitor::isCounting)
+        GTEST_SKIP() << AudioThreadMonitor::notCounting << "; the rest was checked";
 }
 
 TEST_P (HostResetTest, TheNextInputSoundsAsAfterDeactivatingAndActivating)

@@ -83,7 +83,7 @@ void writeRawWav (const juce::File& file, int formatTag, int channels, int rate,
     out.writeShort ((short) formatTag);
     out.writeShort ((short) channels);
     out.writeInt (rate);
-    out.writeInt (rate * frameBytes);
+    out.writeInt ((int) (uint32_t) ((int64_t) rate * frameBytes)); // a lying header may not fit its 32 bits
     out.writeShort ((short) frameBytes);
     out.writeShort ((short) bits);
     out.write ("data", 4);

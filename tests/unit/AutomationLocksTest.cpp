@@ -47,6 +47,9 @@ Monitor::Counts automate (PulsotropeProcessor& processor, int rounds)
 
 TEST (AutomationLocks, EveryPanelOfTheEditorAddsNoLockAndNoHeapOperationToJucesOwn)
 {
+    if (! Monitor::isCounting)
+        GTEST_SKIP() << Monitor::notCounting;
+
     constexpr int rounds = 20;
 
     PulsotropeProcessor bare;

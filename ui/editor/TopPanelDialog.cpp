@@ -2,6 +2,35 @@
 
 #include "ui/editor/DialogPlacement.h"
 
+namespace
+{
+/** The dialog's window: it gives a field the keyboard focus a moment after it opens, on a
+    timer of its own, so that nothing stays pending once the window is gone. */
+class FocusingAlertWindow final : public juce::AlertWindow,
+                           private juce::Timer
+{
+public:
+    using juce::AlertWindow::AlertWindow;
+
+    void focusAfter (int delayMs, const juce::String& fieldName)
+    {
+        focusField = fieldName;
+        startTimer (delayMs);
+    }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+
+        if (auto* editor = getTextEditor (focusField))
+            editor->grabKeyboardFocus();
+    }
+
+    juce::String focusField;
+};
+} // namespace
+
 juce::String TopPanelDialog::Answer::field (const juce::String& name) const
 {
     const auto found = fields.find (name);
@@ -10,7 +39,7 @@ juce::String TopPanelDialog::Answer::field (const juce::String& name) const
 
 std::unique_ptr<juce::AlertWindow> TopPanelDialog::createWindow() const
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, icon, nullptr);
+    auto window = std::make_unique<FocusingAlertWindow> (title, message, icon, nullptr);
 
     for (const auto& field : fields)
         window->addTextEditor (field.name, field.text, field.label);
@@ -57,12 +86,6 @@ void TopPanelDialog::show (const TopPanelDialog& dialog, const juce::Component* 
         DialogPlacement::placeOver (*window, *over);
 
     if (dialog.focusField.isNotEmpty())
-    {
-        juce::Timer::callAfterDelay (focusDelayMs, [safeWindow, name = dialog.focusField]
-        {
-            if (safeWindow != nullptr)
-                if (auto* editor = safeWindow->getTextEditor (name))
-                    editor->grabKeyboardFocus();
-        });
-    }
+        if (auto* focusing = dynamic_cast<FocusingAlertWindow*> (window))
+            focusing->focusAfter (focusDelayMs, dialog.focusField);
 }

@@ -70,7 +70,8 @@ TEST (PollClock, TheLastClientMayLeaveDuringItsOwnPoll)
 {
     auto last = std::make_unique<Client>();
     bool left = false;
-    last->whenPolled = [&] { last.reset(); left = true; };
+    // Resetting destroys this very closure: nothing it captured may be touched after.
+    last->whenPolled = [&] { left = true; last.reset(); };
 
     pulsotrope::testing::runMessageLoopFor (4 * PollClock::intervalMs);
     EXPECT_TRUE (left);
