@@ -1,22 +1,12 @@
 #pragma once
 
+#include "tests/helpers/Sanitizers.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
- #define PULSOTROPE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define PULSOTROPE_ADDRESS_SANITIZER 1
- #endif
-#endif
-
-#ifndef PULSOTROPE_ADDRESS_SANITIZER
- #define PULSOTROPE_ADDRESS_SANITIZER 0
-#endif
 
 namespace pulsotrope::testing
 {

@@ -12,6 +12,7 @@
 #include "tests/helpers/ExpectedParameters.h"
 #include "tests/helpers/JoinedLines.h"
 #include "tests/helpers/MinimumSizePixels.h"
+#include "tests/helpers/ResidentMemory.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/ClapInstance.h"
@@ -30,6 +31,12 @@
 #include <set>
 #include <thread>
 #include <unistd.h>
+
+#if PULSOTROPE_ADDRESS_SANITIZER
+// A quarantine that the warm-up of the hundred editors below fills, so that their bound on
+// memory growth stays tight (AddressSanitizer's own default is 256 MB).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+#endif
 
 namespace
 {
@@ -351,21 +358,6 @@ int uncoveredPixels (const std::vector<uint32_t>& pixels, int windowWidth, int w
 // The top bar's bounds at the default size.
 const juce::Rectangle<int> topBar { 50, 50, 1240, 38 };
 
-/** The process's resident memory in bytes. */
-size_t residentBytes()
-{
-    long pages = 0, resident = 0;
-
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-
-        std::fclose (statm);
-    }
-
-    return (size_t) resident * (size_t) ::sysconf (_SC_PAGESIZE);
-}
 } // namespace
 
 TEST_F (ClapEditorTest, OpensAtTheDefaultSizeAndTheHostResizesItWithinTheEditorsLimits)
@@ -872,7 +864,7 @@ TEST_F (ClapEditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutom
     const auto growth = (double) memoryAtEnd - (double) memoryAfterWarmUp;
     std::cout << "resident memory after " << warmUp << " editors: " << memoryAfterWarmUp / 1024 << " KiB, after "
               << cycles << ": " << memoryAtEnd / 1024 << " KiB" << std::endl;
-    EXPECT_LT (growth, 4.0 * 1024 * 1024) << "the editor leaks about " << growth / (cycles - warmUp) / 1024 << " KiB a time";
+    EXPECT_LT (growth, 4.0 * 1024 * 1024 + (double) sanitizerQuarantineAllowance (32)) << "the editor leaks about " << growth / (cycles - warmUp) / 1024 << " KiB a time";
 
     instance->deactivate();
 }

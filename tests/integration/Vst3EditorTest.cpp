@@ -11,6 +11,7 @@
 #include "tests/helpers/EditorCaptures.h"
 #include "tests/helpers/HostStateBlocks.h"
 #include "tests/helpers/MinimumSizePixels.h"
+#include "tests/helpers/ResidentMemory.h"
 #include "tests/helpers/X11TestWindow.h"
 #include "tests/helpers/XvfbDisplay.h"
 #include "tools/hosting/HostedParameters.h"
@@ -26,6 +27,12 @@
 #include <memory>
 #include <thread>
 #include <unistd.h>
+
+#if PULSOTROPE_ADDRESS_SANITIZER
+// A quarantine that the warm-up of the hundred editors below fills, so that their bound on
+// memory growth stays tight (AddressSanitizer's own default is 256 MB).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+#endif
 
 namespace
 {
@@ -99,20 +106,6 @@ struct ParameterChanges : private juce::AudioProcessorParameter::Listener
     std::atomic<int> count { 0 };
 };
 
-size_t residentBytes()
-{
-    long pages = 0, resident = 0;
-
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-
-        std::fclose (statm);
-    }
-
-    return (size_t) resident * (size_t) ::sysconf (_SC_PAGESIZE);
-}
 
 void runMessageLoopFor (int milliseconds)
 {
@@ -514,7 +507,7 @@ TEST_F (Vst3EditorTest, OpensAndClosesAHundredTimesWhileProcessingUnderHostAutom
     const auto growth = (double) memoryAtEnd - (double) memoryAfterWarmUp;
     std::cout << "resident memory after " << warmUp << " editors: " << memoryAfterWarmUp / 1024 << " KiB, after "
               << cycles << ": " << memoryAtEnd / 1024 << " KiB" << std::endl;
-    EXPECT_LT (growth, 4.0 * 1024 * 1024) << "the editor leaks about " << growth / (cycles - warmUp) / 1024 << " KiB a time";
+    EXPECT_LT (growth, 4.0 * 1024 * 1024 + (double) sanitizerQuarantineAllowance (32)) << "the editor leaks about " << growth / (cycles - warmUp) / 1024 << " KiB a time";
 }
 
 namespace
