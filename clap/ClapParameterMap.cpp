@@ -1,5 +1,7 @@
 #include "clap/ClapParameterMap.h"
 
+#include "processor/state/OutsideText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,7 +214,13 @@ bool ClapParameterMap::textToValue (clap_id id, const char* text, double& value)
     if (entry == nullptr || text == nullptr)
         return false;
 
-    const auto parsed = juce::String::fromUTF8 (text);
+    // The host's text passes the gate before a juce::String steps through it.
+    const auto gated = OutsideText::fromUtf8 (text);
+
+    if (! gated.has_value())
+        return false;
+
+    const auto parsed = gated->toString();
 
     if (! isReadableText (*entry->parameter, parsed))
         return false;

@@ -230,6 +230,8 @@ public:
     bool exportSlotToFile (int slot, const juce::File& file);
     bool importSlotFromFile (int slot, const juce::File& file);
     juce::String slotToXmlString (int slot) const;
+    /** `text` may hold any bytes (the clipboard's come unchecked): they pass the gate
+        (OutsideText) before anything reads them. */
     bool importSlotFromXmlString (int slot, const juce::String& text);
 
     /** Replaces every slot with those of a bank file (the top bar's bank import), taken
@@ -244,9 +246,9 @@ public:
         parameter state): whatever else it holds would otherwise travel on into the bank
         and every later save. As in a host restore, the rest is dropped before any tree is
         built, so that reading takes time in proportion to the text. Invalid when the text
-        is refused (parseExternalXml's rules) or is no such document. */
-    juce::ValueTree readExchangedSlot (const juce::String& text) const;
-    juce::ValueTree readExchangedBank (const juce::String& text) const;
+        is refused (passesExternalXmlChecks, filterStateXml) or is no such document. */
+    juce::ValueTree readExchangedSlot (const OutsideText& text) const;
+    juce::ValueTree readExchangedBank (const OutsideText& text) const;
 
     /** The identifiers of all parameters, in their order. */
     juce::StringArray getParameterIds() const;

@@ -21,7 +21,7 @@ struct ScopedFileDescriptor
 };
 } // namespace
 
-std::optional<juce::String> readExternalTextFile (const juce::File& file, size_t maxBytes)
+std::optional<OutsideText> readExternalTextFile (const juce::File& file, size_t maxBytes)
 {
     // Checked before it is opened (opening a device can do things of its own), opened
     // without blocking and checked again on the open descriptor, so that nothing can put
@@ -70,7 +70,7 @@ std::optional<juce::String> readExternalTextFile (const juce::File& file, size_t
             return std::nullopt;
     }
 
-    return juce::String::createStringFromData (bytes.getData(), (int) total);
+    return OutsideText::fromFileBytes (bytes.getData(), total);
 }
 
 bool replaceFileWithText (const juce::File& file, const juce::String& text)

@@ -4,6 +4,8 @@
 // and the settings file, so that no file can block, exhaust or cut short what is read or
 // written.
 
+#include "processor/state/OutsideText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -16,11 +18,11 @@
     texts are refused before they are read or parsed. */
 inline constexpr size_t maxExternalXmlBytes = 16 * 1024 * 1024;
 
-/** The text of a regular file of at most `maxBytes`, decoded as
-    juce::File::loadFileAsString does; nothing for anything else. A folder, a pipe or a
-    device is never read (a pipe would block the caller until someone writes to it), and
-    a larger file is refused before it is read. */
-std::optional<juce::String> readExternalTextFile (const juce::File&, size_t maxBytes = maxExternalXmlBytes);
+/** The text of a regular file of at most `maxBytes` that passes the gate
+    (OutsideText::fromFileBytes: UTF-8, or UTF-16 after its byte-order mark); nothing for
+    anything else. A folder, a pipe or a device is never read (a pipe would block the
+    caller until someone writes to it), and a larger file is refused before it is read. */
+std::optional<OutsideText> readExternalTextFile (const juce::File&, size_t maxBytes = maxExternalXmlBytes);
 
 /** Puts `text` (as UTF-8) in place of `file` once every byte of it is on disk, through a
     temporary file beside it; false, with the earlier file left as it was, when that

@@ -1,55 +1,44 @@
 #include "processor/state/ExternalXml.h"
 
 #include "processor/state/ExternalFiles.h"
-#include "processor/state/PlainXmlScanner.h"
+
+#include <cstring>
 
 namespace
 {
-/** Whether JUCE's parser would nest the elements of `text` no deeper than `maxDepth`;
-    false for anything but plain XML, whose real depth could be hidden from a count. */
-bool staysWithin (const char* text, int maxDepth)
+bool startsWithIgnoringCase (std::string_view text, std::string_view upperCasePrefix) noexcept
 {
-    PlainXmlScanner scanner (text);
+    if (text.size() < upperCasePrefix.size())
+        return false;
 
-    for (;;)
+    for (size_t i = 0; i < upperCasePrefix.size(); ++i)
     {
-        switch (scanner.next())
-        {
-            case PlainXmlScanner::Token::startTag:
-                if (scanner.depth() > maxDepth)
-                    return false;
-                break;
+        const auto c = text[i];
 
-            case PlainXmlScanner::Token::endTag: break;
-            case PlainXmlScanner::Token::end:    return true;
-            case PlainXmlScanner::Token::refused: return false;
-        }
+        if ((c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c) != upperCasePrefix[i])
+            return false;
     }
+
+    return true;
 }
 } // namespace
 
-bool hasDocumentTypeDeclaration (const juce::String& text)
+bool hasDocumentTypeDeclaration (std::string_view text) noexcept
 {
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+    // Every "<!" is a candidate; memchr finds the '<' quickly in text of any length.
+    for (const auto* at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*> (std::memchr (at, '<', (size_t) (end - at)))) != nullptr; ++at)
+    {
+        const auto rest = std::string_view (at, (size_t) (end - at));
+
+        if (rest.size() > 1 && rest[1] == '!' && (startsWithIgnoringCase (rest, "<!DOCTYPE") || startsWithIgnoringCase (rest, "<!ENTITY")))
+            return true;
+    }
+
+    return false;
 }
 
-bool passesExternalXmlChecks (const juce::String& text)
+bool passesExternalXmlChecks (const OutsideText& text) noexcept
 {
-    return text.isNotEmpty() && text.getNumBytesAsUTF8() <= maxExternalXmlBytes && ! hasDocumentTypeDeclaration (text);
-}
-
-std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text, int maxDepth)
-{
-    if (! passesExternalXmlChecks (text) || ! staysWithin (text.toRawUTF8(), maxDepth))
-        return nullptr;
-
-    // Parsed from text, not from the file: without an input source the parser cannot
-    // open other files.
-    return juce::XmlDocument (text).getDocumentElement();
-}
-
-std::unique_ptr<juce::XmlElement> parseExternalXmlFile (const juce::File& file)
-{
-    const auto text = readExternalTextFile (file);
-    return text.has_value() ? parseExternalXml (*text) : nullptr;
+    return ! text.empty() && text.size() <= maxExternalXmlBytes && ! hasDocumentTypeDeclaration (text.view());
 }

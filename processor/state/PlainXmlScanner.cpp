@@ -1,6 +1,6 @@
 #include "processor/state/PlainXmlScanner.h"
 
-#include <juce_core/juce_core.h>
+#include "processor/state/OutsideText.h"
 
 #include <cstring>
 
@@ -15,7 +15,145 @@ bool isNameChar (char c)
 bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 bool startsWith (const char* p, const char* prefix) { return std::strncmp (p, prefix, std::strlen (prefix)) == 0; }
+
+bool startsWith (std::string_view text, std::string_view prefix) { return text.substr (0, prefix.size()) == prefix; }
+
+char lowerCase (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
+
+int digitValue (char c, bool hex)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+
+    if (hex && lowerCase (c) >= 'a' && lowerCase (c) <= 'f')
+        return lowerCase (c) - 'a' + 10;
+
+    return -1;
+}
+
+// The longest reference the scanner takes: "&#" and 12 decimal digits and ';'.
+constexpr size_t longestReference = 15;
+
 } // namespace
+
+PlainXmlScanner::Reference PlainXmlScanner::readReference (std::string_view text) noexcept
+{
+    static constexpr std::pair<std::string_view, char32_t> namedReferences[] = {
+        { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' }
+    };
+
+    const Reference refused { 0, 0 };
+
+    if (text.empty() || text[0] != '&')
+        return refused;
+
+    // Named references in any case, as JUCE compares them; byte by byte, so that no
+    // character outside ASCII can stand for a letter of the name.
+    for (const auto& [name, character] : namedReferences)
+    {
+        if (text.size() > name.size()
+            && std::equal (name.begin(), name.end(), text.begin() + 1, [] (char a, char b) { return a == lowerCase (b); }))
+            return { character, name.size() + 1 };
+    }
+
+    if (text.size() < 2 || text[1] != '#')
+        return refused;
+
+    size_t i = 2;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+
+    if (hex)
+        ++i;
+
+    const auto digitsStart = i;
+    const size_t maxDigits = hex ? 8 : 12;
+    unsigned long long code = 0;
+
+    for (; i < text.size() && digitValue (text[i], hex) >= 0; ++i)
+    {
+        if (i - digitsStart == maxDigits)
+            return refused;
+
+        code = code * (hex ? 16 : 10) + (unsigned long long) digitValue (text[i], hex);
+    }
+
+    if (i == digitsStart || i >= text.size() || text[i] != ';')
+        return refused;
+
+    if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return refused;
+
+    return { (char32_t) code, i + 1 };
+}
+
+std::string PlainXmlScanner::decodeAttributeValue (std::string_view raw)
+{
+    std::string text;
+    text.reserve (raw.size());
+
+    for (size_t i = 0; i < raw.size();)
+    {
+        if (raw[i] != '&')
+        {
+            text += raw[i++];
+            continue;
+        }
+
+        // The reference ends exactly where the scanner saw it end. One it would not have
+        // read stays as it is written.
+        const auto reference = readReference (raw.substr (i, longestReference));
+
+        if (reference.length == 0)
+        {
+            text += raw[i++];
+            continue;
+        }
+
+        appendUtf8 (text, reference.character);
+        i += reference.length;
+    }
+
+    return text;
+}
+
+std::string PlainXmlScanner::decodeCharacterData (std::string_view run)
+{
+    std::string text;
+    text.reserve (run.size());
+
+    for (size_t i = 0; i < run.size();)
+    {
+        if (startsWith (run.substr (i), "<!--"))
+        {
+            const auto close = run.find ("-->", i + 4);
+            i = close == std::string_view::npos ? run.size() : close + 3;
+        }
+        else if (run[i] == '&')
+        {
+            const auto reference = readReference (run.substr (i, longestReference));
+
+            if (reference.length == 0)
+            {
+                text += run[i++];
+                continue;
+            }
+
+            appendUtf8 (text, reference.character);
+            i += reference.length;
+        }
+        else if (run[i] == '\r')
+        {
+            text += '\n';
+            i += i + 1 < run.size() && run[i + 1] == '\n' ? 2u : 1u;
+        }
+        else
+        {
+            text += run[i++];
+        }
+    }
+
+    return text;
+}
 
 PlainXmlScanner::Token PlainXmlScanner::next() noexcept
 {
@@ -50,13 +188,49 @@ PlainXmlScanner::Token PlainXmlScanner::next() noexcept
             return Token::end;
         }
 
-        if (*p != '<')
+        if (*p != '<' || startsWith (p, "<!--"))
         {
-            if (! skipCharactersUpTo ('<'))
-                return refuse();
+            // A run of character data, with the comments in it, as JUCE reads it into
+            // one text.
+            const auto* runStart = p;
+
+            for (;;)
+            {
+                if (*p != '<')
+                {
+                    if (! skipCharactersUpTo ('<'))
+                        return refuse();
+                }
+                else if (startsWith (p, "<!--"))
+                {
+                    if (! skipSection ("<!--", "-->"))
+                        return refuse();
+                }
+                else
+                {
+                    break;
+                }
+            }
+
+            if (reportText)
+            {
+                textSpan = std::string_view (runStart, (size_t) (p - runStart));
+                return Token::text;
+            }
         }
-        else if (startsWith (p, "<!--"))      { if (! skipSection ("<!--", "-->")) return refuse(); }
-        else if (startsWith (p, "<![CDATA[")) { if (! skipSection ("<![CDATA[", "]]>")) return refuse(); }
+        else if (startsWith (p, "<![CDATA["))
+        {
+            const auto* contentStart = p + std::strlen ("<![CDATA[");
+
+            if (! skipSection ("<![CDATA[", "]]>"))
+                return refuse();
+
+            if (reportText)
+            {
+                textSpan = std::string_view (contentStart, (size_t) (p - std::strlen ("]]>") - contentStart));
+                return Token::cdata;
+            }
+        }
         else if (startsWith (p, "<?"))        { if (! skipSection ("<?", "?>")) return refuse(); }
         else if (startsWith (p, "</"))
         {
@@ -110,35 +284,10 @@ bool PlainXmlScanner::skipName() noexcept
 
 bool PlainXmlScanner::skipReference() noexcept
 {
-    ++p;
-
-    for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-    {
-        const auto length = (int) std::strlen (name);
-
-        if (juce::CharPointer_UTF8 (p).compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
-        {
-            p += length;
-            return true;
-        }
-    }
-
-    if (*p++ != '#')
-        return false;
-
-    const bool hex = *p == 'x' || *p == 'X';
-
-    if (hex)
-        ++p;
-
-    int digits = 0;
-
-    for (; hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p) >= 0
-               : (*p >= '0' && *p <= '9');
-         ++p)
-        ++digits;
-
-    return digits > 0 && digits <= (hex ? 8 : 12) && *p++ == ';';
+    // Never beyond the text's 0 byte.
+    const auto reference = readReference (std::string_view (p, strnlen (p, longestReference)));
+    p += reference.length;
+    return reference.length > 0;
 }
 
 bool PlainXmlScanner::skipCharactersUpTo (char stop) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 /** Walks the tags of an XML text one at a time, without recursion, as JUCE's parser reads
@@ -9,25 +10,39 @@
     hide what it holds (how deeply it nests, which elements it has), so the scanner stops
     and refuses the text.
 
-    The text must end with a 0 byte; what follows the root element is not read. */
+    The text must be well-formed UTF-8 (OutsideText) and end with a 0 byte; what follows
+    the root element is not read. Every byte the scanner looks at is ASCII, so it sees
+    the characters JUCE's decoding sees. A reference must be one of the five names (in
+    any case) or a number that names a character: not 0, not a surrogate, not above
+    U+10FFFF, which the plug-in's writer never writes. */
 class PlainXmlScanner
 {
 public:
-    explicit PlainXmlScanner (const char* nulTerminatedText) noexcept : p (nulTerminatedText) {}
+    /** With `reportText`, next() also returns the character data between tags. */
+    explicit PlainXmlScanner (const char* nulTerminatedText, bool reportTextIn = false) noexcept
+        : p (nulTerminatedText), reportText (reportTextIn) {}
 
     enum class Token
     {
         startTag, ///< a start tag, or an empty element ("<a/>"), which has no end tag
         endTag,   ///< the end tag of the innermost open element
+        text,     ///< character data inside an element, with any comments in it (only when reported)
+        cdata,    ///< the content of a CDATA section (only when reported)
         end,      ///< the root element is complete
         refused   ///< the text is not plain XML
     };
 
-    /** The next start or end tag. Text, comments, CDATA sections and processing
-        instructions between tags are skipped; white space, comments, processing
-        instructions and the declaration before the root too. After `end` or `refused`
-        every call returns the same. */
+    /** The next start or end tag, or the next text or CDATA section when they are
+        reported. Otherwise text, comments and CDATA sections between tags are skipped,
+        and so are processing instructions always; before the root, white space,
+        comments, processing instructions and the declaration too. After `end` or
+        `refused` every call returns the same. */
     Token next() noexcept;
+
+    /** Of the last `text`: the run from the end of the tag or section before it to the
+        next '<' that opens no comment, as written (references, comments and line ends
+        still in it, see decodeCharacterData). Of the last `cdata`: its content. */
+    std::string_view text() const noexcept { return textSpan; }
 
     /** The number of open elements: after a start tag it counts that element unless it
         is empty; after an end tag, no longer the one it closed. */
@@ -52,11 +67,30 @@ public:
     template <typename Visit>
     static void forEachAttribute (std::string_view text, Visit&& visit);
 
+    /** A reference at `p`, which points at its '&': the character it names and how many
+        bytes it takes, ';' included; a length of 0 when the scanner would refuse it. */
+    struct Reference
+    {
+        char32_t character;
+        size_t length;
+    };
+
+    static Reference readReference (std::string_view fromAmpersand) noexcept;
+
+    /** An attribute value as JUCE's parser reads it: its references replaced. The value
+        must be one the scanner read. */
+    static std::string decodeAttributeValue (std::string_view rawValue);
+
+    /** A text() of a `text` token as JUCE's parser reads it: comments left out,
+        references replaced, and a CR LF pair or a lone CR written as LF. */
+    static std::string decodeCharacterData (std::string_view run);
+
 private:
     const char* p;
+    const bool reportText;
     int openElements = 0;
     bool started = false, finished = false, failed = false, emptyElement = false;
-    std::string_view tagName, attributes;
+    std::string_view tagName, attributes, textSpan;
 
     Token refuse() noexcept;
     void skipSpace() noexcept;

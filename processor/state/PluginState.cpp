@@ -38,10 +38,12 @@ juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::St
     if ((size_t) textBytes > maxExternalXmlBytes)
         return {};
 
-    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+    const auto gated = OutsideText::fromUtf8 (text, (size_t) textBytes);
+
+    if (! gated.has_value())
         return {};
 
-    const auto kept = filterStateXml (juce::String::fromUTF8 (text, textBytes).toRawUTF8(), parameterIds, maxStateXmlDepth);
+    const auto kept = filterStateXml (gated->c_str(), parameterIds, maxStateXmlDepth);
     return kept.has_value() ? treeOfKeptStateXml (*kept) : juce::ValueTree();
 }
 
@@ -133,22 +135,22 @@ juce::StringArray PulsotropeProcessor::getParameterIds() const
 namespace
 {
 /** What a host state keeps of a document from a file or the clipboard, or an invalid tree. */
-juce::ValueTree readExchangedDocument (const juce::String& text, StateDocument document, const juce::StringArray& parameterIds)
+juce::ValueTree readExchangedDocument (const OutsideText& text, StateDocument document, const juce::StringArray& parameterIds)
 {
     if (! passesExternalXmlChecks (text))
         return {};
 
-    const auto kept = filterStateXml (text.toRawUTF8(), parameterIds, maxExchangedXmlDepth, document);
+    const auto kept = filterStateXml (text.c_str(), parameterIds, maxExchangedXmlDepth, document);
     return kept.has_value() ? treeOfKeptStateXml (*kept) : juce::ValueTree();
 }
 } // namespace
 
-juce::ValueTree PulsotropeProcessor::readExchangedSlot (const juce::String& text) const
+juce::ValueTree PulsotropeProcessor::readExchangedSlot (const OutsideText& text) const
 {
     return readExchangedDocument (text, StateDocument::presetSlot, getParameterIds());
 }
 
-juce::ValueTree PulsotropeProcessor::readExchangedBank (const juce::String& text) const
+juce::ValueTree PulsotropeProcessor::readExchangedBank (const OutsideText& text) const
 {
     return readExchangedDocument (text, StateDocument::presetBank, getParameterIds());
 }

@@ -162,9 +162,11 @@ std::optional<float> readFrozenDelay (const juce::ValueTree& slot, const juce::I
 //==============================================================================
 void PulsotropeProcessor::loadFactoryBank()
 {
+    // Our own resource, built into the module: it comes from no one else, so JUCE's
+    // parser reads it whole.
     const auto text = juce::String::fromUTF8 (PulsotropeResources::default_bank_xml,
                                               PulsotropeResources::default_bank_xmlSize);
-    const auto xml = parseExternalXml (text);
+    const auto xml = juce::parseXML (text);
 
     if (xml == nullptr)
         return;
@@ -395,7 +397,8 @@ bool PulsotropeProcessor::importSlotFromFile (int slot, const juce::File& file)
 
 bool PulsotropeProcessor::importSlotFromXmlString (int slot, const juce::String& text)
 {
-    return importSlot (*this, slot, readExchangedSlot (text));
+    const auto gated = OutsideText::fromUncheckedString (text);
+    return gated.has_value() && importSlot (*this, slot, readExchangedSlot (*gated));
 }
 
 bool PulsotropeProcessor::importBankFromFile (const juce::File& file)

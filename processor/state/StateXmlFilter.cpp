@@ -25,68 +25,31 @@ bool equalsIgnoringCase (std::string_view a, std::string_view b)
                              == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) y); });
 }
 
-void appendUtf8 (std::string& text, juce::juce_wchar c)
-{
-    if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-        c = 0xfffd;
-
-    char bytes[4];
-    const auto length = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
-    juce::CharPointer_UTF8 (bytes).write (c);
-    text.append (bytes, length);
-}
-
-/** An attribute value as the parser reads it: its references replaced. The scanner has
-    checked that every reference is one of the five names or a number, ended by ';'. */
-std::string decode (std::string_view raw)
-{
-    if (raw.find ('&') == std::string_view::npos)
-        return std::string (raw);
-
-    static constexpr std::pair<const char*, char> namedReferences[] = {
-        { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "lt", '<' }, { "gt", '>' }
-    };
-
-    std::string text;
-    text.reserve (raw.size());
-
-    for (size_t i = 0; i < raw.size();)
-    {
-        if (raw[i] != '&')
-        {
-            text += raw[i++];
-            continue;
-        }
-
-        const auto end = raw.find (';', i);
-        const auto reference = raw.substr (i + 1, end - i - 1);
-        i = end + 1;
-
-        const auto* named = std::find_if (std::begin (namedReferences), std::end (namedReferences),
-                                          [reference] (const auto& n) { return equalsIgnoringCase (reference, n.first); });
-
-        if (named != std::end (namedReferences))
-        {
-            text += named->second;
-            continue;
-        }
-
-        const bool hex = reference.size() > 1 && (reference[1] == 'x' || reference[1] == 'X');
-        juce::uint64 code = 0;
-
-        for (auto digit : reference.substr (hex ? 2 : 1))
-            code = code * (hex ? 16 : 10) + (juce::uint64) juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) digit);
-
-        appendUtf8 (text, code > 0x10ffff ? 0xfffd : (juce::juce_wchar) code);
-    }
-
-    return text;
-}
+std::string decode (std::string_view raw) { return PlainXmlScanner::decodeAttributeValue (raw); }
 
 juce::String decodedString (const Attribute& attribute)
 {
     const auto text = decode (attribute.rawValue);
     return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+/** Whether a start tag carries an attribute that juce::ValueTree::fromXml would turn into
+    binary data ("base64:" and a name). */
+bool hasBinaryAttribute (std::string_view attributeText)
+{
+    static constexpr std::string_view prefix ("base64:");
+
+    if (attributeText.find (prefix) == std::string_view::npos)
+        return false;
+
+    bool found = false;
+
+    PlainXmlScanner::forEachAttribute (attributeText, [&found] (const Attribute& attribute)
+    {
+        found = found || attribute.name.substr (0, prefix.size()) == prefix;
+    });
+
+    return found;
 }
 
 /** Whether a "value" can be applied, as hasUsableValue decides once it is in a tree. */
@@ -272,7 +235,7 @@ public:
                 continue;
             }
 
-            if (scanner.depth() > maxDepth)
+            if (scanner.depth() > maxDepth || hasBinaryAttribute (scanner.attributeText()))
                 return std::nullopt;
 
             if (skipBelow > 0)
@@ -496,6 +459,8 @@ juce::ValueTree treeOfKeptStateXml (const std::string& kept)
             }
 
             case PlainXmlScanner::Token::endTag:  open.pop_back(); break;
+            case PlainXmlScanner::Token::text:
+            case PlainXmlScanner::Token::cdata:   break; // not reported
             case PlainXmlScanner::Token::end:     return open.empty() ? root : juce::ValueTree();
             case PlainXmlScanner::Token::refused: return {};
         }

@@ -22,8 +22,13 @@ enum class StateDocument
 };
 
 /** The parts of a plug-in state's XML text that a restore uses, as an XML text of their
-    own; nothing when the text is not plain XML (see PlainXmlScanner), nests deeper than
-    `maxDepth`, or its root is not "PulsotropeParams" (in any case).
+    own; nothing when the text is not plain XML (see PlainXmlScanner: among others, a
+    reference to the character 0, to a surrogate or above U+10FFFF), nests deeper than
+    `maxDepth`, gives any element an attribute whose name begins with "base64:" (which
+    juce::ValueTree::fromXml turns into binary data, and which nothing the plug-in writes
+    holds), or its root is not "PulsotropeParams" (in any case). The text must have
+    passed the gate (OutsideText): it is well-formed UTF-8, so these bytes and JUCE's
+    decoding of them are the same characters.
 
     Kept, in their order and written as they stand: the root with its "schemaVersion";
     for each parameter, the last "PARAM" element naming it that can be applied (no
@@ -34,6 +39,9 @@ enum class StateDocument
     "frozenDelMsB" and, when the slot's first element is a "PulsotropeParams", that
     parameter state, kept as the root is. Of several attributes of one name the first
     counts, as in a value tree.
+
+    The kept attributes are written as they stand, and read as JUCE's parser reads them:
+    every reference replaced by its character.
 
     Everything else is left out: elements of other names or in other places, further
     parameters, further banks, slots of other or repeated numbers, other attributes, text,

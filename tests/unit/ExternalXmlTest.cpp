@@ -1,9 +1,12 @@
-// XML from outside the plug-in: what is parsed and what is refused before JUCE's parser
-// sees it.
+// XML from outside the plug-in: what the scanner takes and how deeply it sees it nest, and
+// what is refused before anything reads it.
 
 #include "processor/state/ExternalXml.h"
+#include "processor/state/PlainXmlScanner.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -22,32 +25,50 @@ juce::String nested (int depth, const juce::String& openTag = "<a>")
 {
     return repeated (openTag, depth) + repeated ("</a>", depth);
 }
+
+/** How deeply the scanner sees the elements of `text` nest; nothing when it refuses it. */
+std::optional<int> deepestNesting (const juce::String& text)
+{
+    PlainXmlScanner scanner (text.toRawUTF8());
+    int deepest = 0;
+
+    for (;;)
+    {
+        switch (scanner.next())
+        {
+            case PlainXmlScanner::Token::startTag: deepest = std::max (deepest, scanner.depth() + (scanner.isEmptyElement() ? 1 : 0)); break;
+            case PlainXmlScanner::Token::endTag:
+            case PlainXmlScanner::Token::text:
+            case PlainXmlScanner::Token::cdata:    break;
+            case PlainXmlScanner::Token::end:      return deepest;
+            case PlainXmlScanner::Token::refused:  return std::nullopt;
+        }
+    }
+}
+
+std::optional<OutsideText> gated (const juce::String& text) { return OutsideText::fromUncheckedString (text); }
 } // namespace
 
-TEST (ExternalXml, PlainDocumentsParse)
+TEST (ExternalXml, PlainDocumentsAreScanned)
 {
     const juce::String documents[] = {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<!-- a preset -->\n<Slot index=\"3\" name='Hall &amp; &quot;Oates&quot; &lt;live&gt;'>"
         "<PulsotropeParams schemaVersion = \"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/><?note x?>"
-        "<!-- <a><a> --><![CDATA[<a><a>]]>text &#169; &#xA9; > </PulsotropeParams></Slot>",
+        "<!-- <a><a> --><![CDATA[<a><a>]]>text &#169; &#xA9; &AMP; &#x10FFFF; > </PulsotropeParams></Slot>",
         "<PresetBank/>",
         "  <a b=\"1>2\" c='\"'>x</a>",
         nested (maxExchangedXmlDepth),
     };
 
     for (const auto& text : documents)
-        EXPECT_NE (parseExternalXml (text), nullptr) << text.substring (0, 80);
+        EXPECT_TRUE (deepestNesting (text).has_value()) << text.substring (0, 80);
 
-    const auto xml = parseExternalXml (documents[0]);
-    EXPECT_EQ (xml->getStringAttribute ("name"), "Hall & \"Oates\" <live>");
+    EXPECT_EQ (deepestNesting (documents[0]), 3);
+    EXPECT_EQ (deepestNesting (documents[3]), maxExchangedXmlDepth);
 }
 
-TEST (ExternalXml, DeepNestingIsRefusedHoweverItIsWritten)
+TEST (ExternalXml, HiddenNestingIsSeenOrRefused)
 {
-    EXPECT_EQ (parseExternalXml (nested (maxExchangedXmlDepth + 1)), nullptr);
-    EXPECT_NE (parseExternalXml (nested (maxExchangedXmlDepth + 1), maxExchangedXmlDepth + 1), nullptr);
-    EXPECT_EQ (parseExternalXml (nested (maxStateXmlDepth + 1), maxStateXmlDepth), nullptr);
-
     // Deep enough to overflow the stack of JUCE's recursive parser (it fails near 30,000
     // levels on an 8 MB stack), written in ways that hide the nesting from a simple count.
     const auto crashDepth = 200000;
@@ -72,17 +93,63 @@ TEST (ExternalXml, DeepNestingIsRefusedHoweverItIsWritten)
     };
 
     for (const auto& text : documents)
-        EXPECT_EQ (parseExternalXml (text), nullptr) << text.substring (0, 40);
+    {
+        const auto depth = deepestNesting (text);
+        EXPECT_TRUE (! depth.has_value() || *depth >= crashDepth) << text.substring (0, 40);
+    }
+}
+
+TEST (ExternalXml, ReferencesThatNameNoCharacterAreRefused)
+{
+    struct Case
+    {
+        const char* reference;
+        bool taken;
+    };
+
+    const Case cases[] = {
+        { "&amp;", true }, { "&QUOT;", true }, { "&#65;", true }, { "&#x41;", true }, { "&#1;", true },
+        { "&#xFFFE;", true }, { "&#x10FFFF;", true }, { "&#1114111;", true }, { "&#000000000065;", true },
+        { "&#0;", false }, { "&#x0;", false }, { "&#xD800;", false }, { "&#57343;", false },
+        { "&#x110000;", false }, { "&#1114112;", false }, { "&#4294967345;", false }, { "&#x100000041;", false },
+        { "&#0000000000065;", false }, { "&#;", false }, { "&#x;", false }, { "&amp", false }, { "&nbsp;", false },
+        { "&#1a;", false }, { "&", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& text : { juce::String ("<a b=\"") + c.reference + "\"/>", juce::String ("<a>") + c.reference + "</a>" })
+            EXPECT_EQ (deepestNesting (text).has_value(), c.taken) << text;
+
+        const auto reference = PlainXmlScanner::readReference (c.reference);
+        EXPECT_EQ (reference.length, c.taken ? std::strlen (c.reference) : 0u) << c.reference;
+    }
+
+    // Decoding ends each reference where the scanner saw it end; one it would refuse stays
+    // as it is written, and nothing is read beyond the value.
+    EXPECT_EQ (PlainXmlScanner::decodeAttributeValue ("a&amp;b&#x1F600;&QUOT;"), "a&b\xf0\x9f\x98\x80\"");
+    EXPECT_EQ (PlainXmlScanner::decodeAttributeValue ("&amp"), "&amp");
+    EXPECT_EQ (PlainXmlScanner::decodeAttributeValue (std::string_view ("&amp;", 4)), "&amp");
+    EXPECT_EQ (PlainXmlScanner::decodeCharacterData ("a\r\nb\rc<!-- x -->&lt;&#13;"), "a\nb\nc<\r");
 }
 
 TEST (ExternalXml, DocumentTypesAndEntityDeclarationsAreRefused)
 {
-    EXPECT_EQ (parseExternalXml ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"), nullptr);
-    EXPECT_EQ (parseExternalXml ("<a><!ENTITY e \"x\"></a>"), nullptr);
-    EXPECT_EQ (parseExternalXml (""), nullptr);
+    for (const auto* text : { "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a><!ENTITY e \"x\"></a>", "<a><!-- <!doctype x> --></a>",
+                              "<a b=\"<!EnTiTy\"/>" })
+    {
+        EXPECT_TRUE (hasDocumentTypeDeclaration (text)) << text;
+        EXPECT_FALSE (passesExternalXmlChecks (*gated (text))) << text;
+    }
+
+    for (const auto* text : { "<a><!-- DOCTYPE --></a>", "<a b=\"<!ENTIT\"/>", "<!", "<" })
+        EXPECT_FALSE (hasDocumentTypeDeclaration (text)) << text;
+
+    EXPECT_FALSE (passesExternalXmlChecks (*gated ("")));
+    EXPECT_TRUE (passesExternalXmlChecks (*gated ("<a/>")));
 }
 
-TEST (ExternalXml, TextsAndFilesLongerThanTheLimitAreRefusedUnread)
+TEST (ExternalXml, TextsLongerThanTheLimitAreRefused)
 {
     // A document of exactly `bytes` bytes of UTF-8, padded with `filler` inside a comment.
     const auto document = [] (size_t bytes, const juce::String& filler = "x")
@@ -95,21 +162,11 @@ TEST (ExternalXml, TextsAndFilesLongerThanTheLimitAreRefusedUnread)
         return text;
     };
 
-    EXPECT_NE (parseExternalXml (document (maxExternalXmlBytes)), nullptr);
-    EXPECT_EQ (parseExternalXml (document (maxExternalXmlBytes + 1)), nullptr);
+    EXPECT_TRUE (passesExternalXmlChecks (*gated (document (maxExternalXmlBytes))));
+    EXPECT_FALSE (passesExternalXmlChecks (*gated (document (maxExternalXmlBytes + 1))));
 
     // The limit counts bytes, not characters: these are two bytes each.
     const auto wide = document (maxExternalXmlBytes + 2, juce::String::fromUTF8 ("\xc3\xa9"));
     ASSERT_LT (wide.length(), (int) maxExternalXmlBytes);
-    EXPECT_EQ (parseExternalXml (wide), nullptr);
-
-    const auto file = juce::File::createTempFile (".xml");
-    ASSERT_TRUE (file.replaceWithText (document (maxExternalXmlBytes), false, false, nullptr));
-    EXPECT_NE (parseExternalXmlFile (file), nullptr);
-    ASSERT_TRUE (file.replaceWithText (document (maxExternalXmlBytes + 1), false, false, nullptr));
-    EXPECT_EQ (parseExternalXmlFile (file), nullptr);
-    file.deleteFile();
-
-    // A device that never ends is read only up to the limit.
-    EXPECT_EQ (parseExternalXmlFile (juce::File ("/dev/zero")), nullptr);
+    EXPECT_FALSE (passesExternalXmlChecks (*gated (wide)));
 }

@@ -3,9 +3,11 @@
 // root and filtered as a host state is), and reading takes time in proportion to the text.
 
 #include "processor/state/ExternalXml.h"
+#include "processor/state/PlainXmlScanner.h"
 #include "processor/state/StateTrees.h"
 #include "processor/state/StateXmlFilter.h"
 #include "tests/helpers/CraftedImports.h"
+#include "tests/helpers/JuceXmlReading.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +50,24 @@ juce::ValueTree keptByTreeReading (const juce::ValueTree& exchanged, const juce:
     return keptState;
 }
 
+/** JUCE's reading of what the scanner takes of a preset's or bank's depth. */
 juce::ValueTree treeByJucesParse (const juce::String& text)
 {
-    const auto xml = parseExternalXml (text);
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    const auto gated = OutsideText::fromUncheckedString (text);
+
+    if (! gated.has_value() || ! passesExternalXmlChecks (*gated))
+        return {};
+
+    for (PlainXmlScanner scanner (gated->c_str());;)
+    {
+        const auto token = scanner.next();
+
+        if (token == PlainXmlScanner::Token::refused || scanner.depth() > maxExchangedXmlDepth)
+            return {};
+
+        if (token == PlainXmlScanner::Token::end)
+            return treeByJucesReading (text);
+    }
 }
 
 /** The slot's name and parameter state; nothing when the preset is refused. */

@@ -4,6 +4,7 @@
 #include "processor/state/ExternalXml.h"
 #include "processor/state/StateTrees.h"
 #include "processor/state/StateXmlFilter.h"
+#include "tests/helpers/JuceXmlReading.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,7 @@ juce::StringArray parameterIdsOf (PulsotropeProcessor& processor)
     return ids;
 }
 
-juce::ValueTree treeOf (const juce::String& text)
-{
-    const auto xml = parseExternalXml (text, maxStateXmlDepth);
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-}
+juce::ValueTree treeOf (const juce::String& text) { return treeByJucesReading (text); }
 } // namespace
 
 TEST (StateXmlFilter, KeepsEveryPartOfARealState)
@@ -87,7 +84,7 @@ TEST (StateXmlFilter, LeavesOutEverythingElse)
           "<PulsotropeParams><PARAM id=\"bypass\" value=\"1\"/></PulsotropeParams>" },
         { "elements without an identifier, other attributes and children",
           "<PulsotropeParams><PARAM value=\"2\"/>"
-          "<PARAM note=\"x\" value = '0.25' id=\"feedbackA\" id=\"bypass\" base64:value=\"AAAA\"><n><n/></n></PARAM></PulsotropeParams>",
+          "<PARAM note=\"x\" value = '0.25' id=\"feedbackA\" id=\"bypass\" valueB=\"x\"><n><n/></n></PARAM></PulsotropeParams>",
           "<PulsotropeParams><PARAM value='0.25' id=\"feedbackA\"/></PulsotropeParams>" },
         { "parameters of another version like those of this one",
           "<PulsotropeParams><PARAM id=\"futureParam\" value=\"1\"/><PARAM id=\"feedbackA\" value=\"0.5\"/><PARAM id=\"futureParam\" value=\"2\" x=\"y\"/>"
@@ -198,6 +195,15 @@ TEST (StateXmlFilter, RefusesWhatIsNotAPlainStateDocument)
         "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"&unknown;\"/></PulsotropeParams>",
         "<PulsotropeParams><PARAM id=\"feedbackA\" value=1/></PulsotropeParams>",
         "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"1\"/>",
+        // References the plug-in's writer never writes, which JUCE reads as nothing, as a
+        // surrogate's bytes or modulo 2^32.
+        "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"0.5&#0;\"/></PulsotropeParams>",
+        "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"&#4294967345;\"/></PulsotropeParams>",
+        "<PulsotropeParams><PARAM id=\"&#xDC00;\" value=\"1\"/></PulsotropeParams>",
+        "<PulsotropeParams><PresetBank><Slot index=\"&#0;5\"/></PresetBank></PulsotropeParams>",
+        // Binary data to a value tree, on a kept element or on one left out.
+        "<PulsotropeParams><PARAM base64:value=\"0.\" id=\"feedbackA\" value=\"0.5\"/></PulsotropeParams>",
+        "<PulsotropeParams><x base64:y=\"AAAA\"/></PulsotropeParams>",
         // Too deep, even where nothing of it would be kept.
         "<PulsotropeParams>" + nested (maxStateXmlDepth) + "</PulsotropeParams>",
     };

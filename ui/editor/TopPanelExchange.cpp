@@ -5,6 +5,8 @@
 #include "processor/PulsotropeProcessor.h"
 #include "processor/state/ExternalFiles.h"
 
+#include <string_view>
+
 namespace
 {
 using Kind = TopPanelDesktop::FileRequest::Kind;
@@ -99,19 +101,23 @@ void TopPanel::copyCurrentSlot()
 
 void TopPanel::onPasteClicked()
 {
+    // JUCE hands over the clipboard's bytes unchecked, and its own string operations step
+    // past the end of malformed UTF-8: until the import's gate has checked them, they are
+    // looked at as plain bytes only.
     const auto text = desktop.getClipboardText();
+    const std::string_view bytes (text.toRawUTF8());
 
-    if (text.isEmpty())
+    if (bytes.empty())
         return;
 
-    if (! text.contains ("<Slot"))
+    if (bytes.find ("<Slot") == std::string_view::npos)
     {
         showFailure (Failure::clipboardHoldsNoPreset);
         return;
     }
 
     // Refused before anything is asked or parsed.
-    if (text.getNumBytesAsUTF8() > maxExternalXmlBytes)
+    if (bytes.size() > maxExternalXmlBytes)
     {
         showFailure (Failure::pasteRefused);
         return;
