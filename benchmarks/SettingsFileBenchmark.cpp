@@ -4,6 +4,7 @@
 // those before it, for comparison.
 
 #include "processor/state/AppPrefs.h"
+#include "tests/helpers/MalformedTexts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,22 @@ void BM_ReadSettingsFile (benchmark::State& state)
     setCounters (state, file, taken);
 }
 
+/** Files JUCE's own parser loops on for ever (0: an instruction, then text) or overflows
+    its stack on (1: 200,000 overlong '<'); both refused. */
+void BM_ReadMalformedSettingsFile (benchmark::State& state)
+{
+    namespace malformed = pulsotrope::testing::malformed;
+    const auto bytes = state.range (0) == 0 ? malformed::settingsWithInstructionBeforeText : malformed::settingsNestedInOverlongTags();
+    const juce::TemporaryFile file (".settings");
+    file.getFile().replaceWithData (bytes.data(), bytes.size());
+    int taken = 0;
+
+    for (auto _ : state)
+        taken = readAppPrefsFile (file.getFile()).size();
+
+    setCounters (state, file.getFile(), taken);
+}
+
 void BM_JuceReadsSettingsFile (benchmark::State& state)
 {
     const auto& file = settingsFiles().withKeysOfOthers ((int) state.range (0));
@@ -90,6 +107,8 @@ void BM_JuceReadsSettingsFile (benchmark::State& state)
 // 28,000 keys of others are about as many as a file within the size limit holds; larger
 // files are refused unread.
 BENCHMARK (BM_ReadSettingsFile)->Arg (0)->Arg (10000)->Arg (28000)->Arg (40000)->Arg (1500000)->Unit (benchmark::kMillisecond);
+
+BENCHMARK (BM_ReadMalformedSettingsFile)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 // JUCE's reader would take more than an hour over 1.5 million keys.
 BENCHMARK (BM_JuceReadsSettingsFile)->Arg (0)->Arg (10000)->Arg (40000)->Unit (benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include "processor/PulsotropeProcessor.h"
 #include "tests/helpers/CraftedImports.h"
+#include "tests/helpers/MalformedTexts.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,9 @@ const CraftedState craftedStates[] = {
     { "a slot's name of references",
       "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/><PresetBank><Slot index=\"1\" name=\"",
       "&amp;", "\"/></PresetBank></PulsotropeParams>" },
+    { "a parameter's identifier of references",
+      "<PulsotropeParams schemaVersion=\"4\"><PARAM id=\"feedbackA\" value=\"0.5\"/><PARAM id=\"",
+      "&amp;", "\" value=\"1\"/></PulsotropeParams>" },
 };
 
 /** A state block of about `bytes` of XML text of a crafted kind. */
@@ -172,6 +176,32 @@ void BM_ImportPresetNamedWithReferences (benchmark::State& state)
     importPreset (state, preset, (int) state.range (1));
 }
 
+/** Texts that are not well-formed UTF-8, each of which once hung or crashed its reader:
+    the argument picks one. All are refused. */
+void BM_RefuseMalformedText (benchmark::State& state)
+{
+    namespace malformed = pulsotrope::testing::malformed;
+    PulsotropeProcessor processor;
+    const juce::TemporaryFile file (".ptrope.xml");
+    const auto& bytes = state.range (0) == 0 ? malformed::stateWithOverlongReferenceEnd
+                      : state.range (0) == 1 ? malformed::presetWithOverlongReferenceEnd
+                                             : malformed::clipboardWithLoneLeadByte;
+    const auto block = pulsotrope::testing::stateBlockWithBytes (bytes);
+    const auto clipboard = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    file.getFile().replaceWithData (bytes.data(), bytes.size());
+    state.SetLabel (state.range (0) == 0 ? "host state" : state.range (0) == 1 ? "preset file" : "paste");
+
+    for (auto _ : state)
+    {
+        const bool taken = state.range (0) == 0 ? processor.restoreStateInformation (block.getData(), (int) block.getSize())
+                         : state.range (0) == 1 ? processor.importSlotFromFile (7, file.getFile())
+                                                : processor.importSlotFromXmlString (7, clipboard);
+
+        if (taken)
+            state.SkipWithError ("the text was taken");
+    }
+}
+
 void importBank (benchmark::State& state, const juce::String& bank)
 {
     PulsotropeProcessor processor;
@@ -199,7 +229,7 @@ void BM_ImportBankWithAttributes (benchmark::State& state)
 
 BENCHMARK (BM_RestoreSavedState)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RestoreStateOfUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_RestoreCraftedState)->ArgsProduct ({ { 1, 2, 3, 4, 5, 6 }, { 1, 16 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RestoreCraftedState)->ArgsProduct ({ { 1, 2, 3, 4, 5, 6, 7 }, { 1, 16 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveStateHoldingUnknownElements)->Arg (1)->Arg (16)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportRealPreset)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportPresetOfUnknownElements)->ArgsProduct ({ { 1, 16 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
@@ -208,6 +238,7 @@ BENCHMARK (BM_ImportPresetWithAttributes)
     ->Args ({ 1, 160000, 1 })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportPresetNamedWithReferences)->ArgsProduct ({ { 20000, 80000, 160000 }, { 0 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RefuseMalformedText)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportFactoryBank)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportBankWithAttributes)->Arg (20000)->Arg (80000)->Arg (160000)->Unit (benchmark::kMillisecond);
 

@@ -199,18 +199,23 @@ struct ValueElement
 juce::StringPairArray readAppPrefsFile (const juce::File& file)
 {
     const auto text = readExternalTextFile (file, maxAppPrefsFileBytes);
+    const auto values = text.has_value() ? readAppPrefsText (*text) : std::nullopt;
+    return values.value_or (juce::StringPairArray (false));
+}
 
-    if (! text.has_value() || ! passesExternalXmlChecks (*text))
-        return {};
+std::optional<juce::StringPairArray> readAppPrefsText (const OutsideText& text)
+{
+    if (! passesExternalXmlChecks (text))
+        return std::nullopt;
 
     // The root is "PROPERTIES", and each of its "VALUE" children (names in any case, as
     // JUCE compares them) a key.
-    PlainXmlScanner scanner (text->c_str(), true);
+    PlainXmlScanner scanner (text.c_str(), true);
     juce::StringPairArray values (false);
     std::optional<ValueElement> current;
 
     if (scanner.next() != PlainXmlScanner::Token::startTag || ! equalsIgnoringCase (scanner.name(), "PROPERTIES"))
-        return {};
+        return std::nullopt;
 
     const auto finishValue = [&]
     {
@@ -229,7 +234,7 @@ juce::StringPairArray readAppPrefsFile (const juce::File& file)
             case PlainXmlScanner::Token::startTag:
             {
                 if (scanner.depth() > maxExchangedXmlDepth)
-                    return {};
+                    return std::nullopt;
 
                 // Of the root's children 2, of theirs 3, and so on.
                 const auto level = scanner.depth() + (scanner.isEmptyElement() ? 1 : 0);
@@ -288,7 +293,7 @@ juce::StringPairArray readAppPrefsFile (const juce::File& file)
                 break;
 
             case PlainXmlScanner::Token::end:     return values;
-            case PlainXmlScanner::Token::refused: return {};
+            case PlainXmlScanner::Token::refused: return std::nullopt;
         }
     }
 }

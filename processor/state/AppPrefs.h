@@ -1,8 +1,11 @@
 #pragma once
 
+#include "processor/state/OutsideText.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <optional>
 
 /** The largest settings file that is read. Ours holds seven short values, well under a
     kilobyte; a larger file is none of ours and counts as unreadable. */
@@ -65,8 +68,15 @@ inline constexpr const char* all[] = { startupOnsetSource, stickyScSelect, stick
 } // namespace AppPrefKeys
 
 /** The values of the keys above that a settings file holds, read as JUCE reads its XML
-    properties files ("PROPERTIES" with one "VALUE" per key; the last of several for one
-    key wins), but only from a regular file of at most maxAppPrefsFileBytes that the
-    guarded XML reader takes (no document type or entities, a depth limit). Keys of
-    others are left out. Empty when the file is missing, refused or unreadable. */
+    properties files ("PROPERTIES" with one "VALUE" per key, names in any case; the last
+    of several for one key wins; a "VALUE" with content gives the text JUCE writes for
+    its first child, as JUCE stores a value that looks like XML), but only from a regular
+    file of at most maxAppPrefsFileBytes that passes the gate (OutsideText) and the
+    scanner (PlainXmlScanner: plain XML, no document type or entities, nested at most
+    maxExchangedXmlDepth deep). Read in one pass, in time that grows with the file: JUCE's
+    own parser is never given it. Keys of others are left out. Empty when the file is
+    missing, refused or unreadable. */
 juce::StringPairArray readAppPrefsFile (const juce::File& file);
+
+/** The same of a settings file's text; nothing when the text is refused. */
+std::optional<juce::StringPairArray> readAppPrefsText (const OutsideText& text);

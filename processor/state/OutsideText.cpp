@@ -140,6 +140,35 @@ bool isWellFormedUtf8 (std::string_view bytes) noexcept
     return true;
 }
 
+juce::String withMalformedBytesReplaced (const juce::String& text)
+{
+    const std::string_view bytes (text.toRawUTF8());
+
+    if (isWellFormedUtf8 (bytes))
+        return text;
+
+    std::string repaired;
+    repaired.reserve (bytes.size() + 16);
+
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const auto length = sequenceLength (bytes, i);
+
+        if (length == 0)
+        {
+            appendUtf8 (repaired, 0xfffd);
+            ++i;
+        }
+        else
+        {
+            repaired.append (bytes.data() + i, length);
+            i += length;
+        }
+    }
+
+    return juce::String::fromUTF8 (repaired.data(), (int) repaired.size());
+}
+
 std::optional<OutsideText> OutsideText::fromUtf8 (const void* data, size_t size)
 {
     if (data == nullptr)

@@ -20,6 +20,12 @@
     Checked byte by byte, never stepping by what a lead byte announces. */
 bool isWellFormedUtf8 (std::string_view bytes) noexcept;
 
+/** `text` with every byte of it that begins no well-formed sequence replaced by U+FFFD,
+    for text the plug-in keeps and writes again (a name typed or pasted into a dialog,
+    whose bytes JUCE took from the clipboard unchecked): so everything it writes reads
+    back. */
+juce::String withMalformedBytesReplaced (const juce::String& text);
+
 /** Appends the UTF-8 form of `character`, which must be a Unicode scalar value. */
 void appendUtf8 (std::string& text, char32_t character);
 

@@ -2,7 +2,9 @@
 
 #include "processor/state/OutsideText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -34,6 +36,22 @@ int digitValue (char c, bool hex)
 // The longest reference the scanner takes: "&#" and 12 decimal digits and ';'.
 constexpr size_t longestReference = 15;
 
+/** Appends the character of the reference at `text[i]` and returns where the reference
+    ends, exactly where the scanner saw it end; one it would not have read stays as it is
+    written. */
+size_t appendReference (std::string& decoded, std::string_view text, size_t i)
+{
+    const auto reference = PlainXmlScanner::readReference (text.substr (i, longestReference));
+
+    if (reference.length == 0)
+    {
+        decoded += text[i];
+        return i + 1;
+    }
+
+    appendUtf8 (decoded, reference.character);
+    return i + reference.length;
+}
 } // namespace
 
 PlainXmlScanner::Reference PlainXmlScanner::readReference (std::string_view text) noexcept
@@ -93,24 +111,9 @@ std::string PlainXmlScanner::decodeAttributeValue (std::string_view raw)
 
     for (size_t i = 0; i < raw.size();)
     {
-        if (raw[i] != '&')
-        {
-            text += raw[i++];
-            continue;
-        }
-
-        // The reference ends exactly where the scanner saw it end. One it would not have
-        // read stays as it is written.
-        const auto reference = readReference (raw.substr (i, longestReference));
-
-        if (reference.length == 0)
-        {
-            text += raw[i++];
-            continue;
-        }
-
-        appendUtf8 (text, reference.character);
-        i += reference.length;
+        const auto reference = std::min (raw.find ('&', i), raw.size());
+        text.append (raw.data() + i, reference - i);
+        i = reference < raw.size() ? appendReference (text, raw, reference) : reference;
     }
 
     return text;
@@ -130,16 +133,7 @@ std::string PlainXmlScanner::decodeCharacterData (std::string_view run)
         }
         else if (run[i] == '&')
         {
-            const auto reference = readReference (run.substr (i, longestReference));
-
-            if (reference.length == 0)
-            {
-                text += run[i++];
-                continue;
-            }
-
-            appendUtf8 (text, reference.character);
-            i += reference.length;
+            i = appendReference (text, run, i);
         }
         else if (run[i] == '\r')
         {

@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <string_view>
+
 namespace pulsotrope::testing
 {
 /** The host keeps the module's state as XML with the component state in base64; inside
@@ -36,16 +38,22 @@ inline juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostBlock,
     return result;
 }
 
-/** The plug-in's own block around some XML text: magic number, length, text, 0. */
-inline juce::MemoryBlock pluginBlockWithText (const juce::String& text)
+/** The plug-in's own block around some XML text: magic number, length, text, 0. The text
+    is given as bytes, which need not be well-formed UTF-8. */
+inline juce::MemoryBlock pluginBlockWithBytes (std::string_view text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+inline juce::MemoryBlock pluginBlockWithText (const juce::String& text)
+{
+    return pluginBlockWithBytes (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 } // namespace pulsotrope::testing

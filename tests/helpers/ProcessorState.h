@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
+#include <string_view>
 
 namespace pulsotrope::testing
 {
@@ -84,17 +85,23 @@ inline void restore (PulsotropeProcessor& processor, const juce::MemoryBlock& bl
     processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
-/** A state block around arbitrary text, the way JUCE frames XML state. */
-inline juce::MemoryBlock stateBlockWithText (const juce::String& text)
+/** A state block around arbitrary text, the way JUCE frames XML state. The text is given
+    as bytes, which need not be well-formed UTF-8. */
+inline juce::MemoryBlock stateBlockWithBytes (std::string_view text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+inline juce::MemoryBlock stateBlockWithText (const juce::String& text)
+{
+    return stateBlockWithBytes (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
 /** The XML text inside a state block. */

@@ -411,6 +411,10 @@ TEST_P (ClapModuleTest, TextsAreReadAsJuceReadsThemAndNonsenseIsRefused)
         { "panA", "-", std::nullopt },
         { "panA", " ", std::nullopt },
         { "feedbackA", "", std::nullopt },
+        // Not UTF-8: refused before a string steps through it.
+        { "panA", "0.5\xC9", std::nullopt },
+        { "panA", "\xC0\xB0.5", std::nullopt },          // an overlong '0'
+        { "onsetSource", "SC\xED\xA0\x80", std::nullopt },
     };
 
     for (const auto& c : cases)

@@ -4,11 +4,14 @@
 
 #include "tests/helpers/BuiltModules.h"
 #include "tests/helpers/ExpectedParameters.h"
+#include "tests/helpers/HangWatchdog.h"
 #include "tests/helpers/HostStateBlocks.h"
+#include "tests/helpers/MalformedTexts.h"
 #include "tools/hosting/ModuleHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -236,6 +239,50 @@ TEST_P (CraftedStateModuleTest, AnOldVersionFilledUpWithWhatIsNoPartOfAStateIsMi
     EXPECT_TRUE (resaved.contains ("<PARAM id=\"notAParameter\" value=\"1\"/>"));
     EXPECT_FALSE (resaved.contains ("<u "));
     EXPECT_LT (resaved.length(), 400000) << "a real state with the factory bank holds about 170 KB";
+}
+
+TEST_P (CraftedStateModuleTest, TextThatIsNotWellFormedOrNamesNoCharacterIsRefusedAndTheModulePlaysOn)
+{
+    auto plugin = load();
+    ASSERT_TRUE (plugin) << plugin.error;
+    set (*plugin.instance, "feedbackA", 0.2f);
+    ASSERT_TRUE (playsOn (*plugin.instance)) << "a CLAP host hands the value over with a block";
+    const auto before = pluginTextOf (hostStateOf (*plugin.instance));
+
+    const std::string texts[] = {
+        malformed::stateWithOverlongReferenceEnd,
+        malformed::stateWithOverlongTagStart,
+        "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"0.7\xC9\"/></PulsotropeParams>",
+        "<PulsotropeParams><PARAM id=\"\xED\xA0\x80\" value=\"1\"/><PARAM id=\"feedbackA\" value=\"0.7\"/></PulsotropeParams>",
+        "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"0.7&#0;\"/></PulsotropeParams>",
+        "<PulsotropeParams><PARAM id=\"feedbackA\" value=\"&#4294967345;\"/></PulsotropeParams>",
+        "<PulsotropeParams><PARAM base64:value=\"0.\" id=\"feedbackA\" value=\"0.7\"/></PulsotropeParams>",
+    };
+
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        auto block = pluginBlockWithBytes (text);
+
+        if (isVst3())
+            block = withComponentState (hostStateOf (*plugin.instance), block);
+
+        {
+            const HangWatchdog watchdog ("restoring a malformed state");
+            plugin.instance->setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        EXPECT_NEAR (valueOf (*plugin.instance, "feedbackA"), expectedNormalised (expectedLayout[expectedIndexOf ("feedbackA")], 0.2f), 1.0e-6f);
+        EXPECT_TRUE (playsOn (*plugin.instance));
+
+        const auto after = pluginTextOf (hostStateOf (*plugin.instance)).toStdString();
+        const auto expected = before.toStdString();
+        const auto differsAt = (size_t) (std::mismatch (after.begin(), after.end(), expected.begin(), expected.end()).first - after.begin());
+
+        EXPECT_TRUE (after == expected) << "the next save differs from byte " << differsAt << ": "
+                                        << after.substr (differsAt > 40 ? differsAt - 40 : 0, 80) << " instead of "
+                                        << expected.substr (differsAt > 40 ? differsAt - 40 : 0, 80);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BothModules, CraftedStateModuleTest, ::testing::Values ("VST3", "CLAP"));

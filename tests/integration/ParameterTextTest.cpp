@@ -103,7 +103,9 @@ TEST_P (ParameterTextTest, NanAsTextReadsAsNoNaN)
             EXPECT_TRUE (std::isfinite (read));
 
             if (! p->isDiscrete() && ! p->isBoolean())
+            {
                 EXPECT_FLOAT_EQ (read, present);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "processor/state/AppPrefs.h"
 #include "tests/helpers/BuiltModules.h"
+#include "tests/helpers/MalformedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,11 @@ void writeText (const juce::File& file, const juce::String& text)
     ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
 }
 
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+}
+
 struct SettingsCase
 {
     const char* name;
@@ -81,6 +87,14 @@ const SettingsCase settingsCases[] = {
     { "ALinkToAnEndlessDevice", [] (const juce::File& f) { ASSERT_EQ (::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()), 0); }, 0 },
     { "FortyThousandKeys", [] (const juce::File& f) { writeText (f, settingsDocument (allOurValues() + keysOfOthers (40000))); }, 0 },
     { "OneAndAHalfMillionKeys", [] (const juce::File& f) { writeText (f, settingsDocument (allOurValues() + keysOfOthers (1500000))); }, 0 },
+    // JUCE's own parser loops for ever on the first and overflows its stack on the second
+    // (each C0 BC is '<' to it); neither reaches it.
+    { "AnInstructionBeforeText", [] (const juce::File& f) { writeBytes (f, malformed::settingsWithInstructionBeforeText); }, 0 },
+    { "AnInstructionBeforeTextThenOurValues", [] (const juce::File& f)
+      {
+          writeText (f, "<PROPERTIES><?p?>x" + allOurValues() + "</PROPERTIES>");
+      }, 2 },
+    { "TwoHundredThousandOverlongTagStarts", [] (const juce::File& f) { writeBytes (f, malformed::settingsNestedInOverlongTags()); }, 0 },
     { "LargerThanAnySettingsFile", [] (const juce::File& f)
       {
           writeText (f, settingsDocument (allOurValues() + "<!--" + juce::String::repeatedString ("x", (int) maxAppPrefsFileBytes) + "-->"));

@@ -2,6 +2,9 @@
 // instance reads from it. The test main gives this process a fresh HOME.
 
 #include "processor/state/AppPrefs.h"
+#include "tests/helpers/HangWatchdog.h"
+#include "tests/helpers/JuceXmlReading.h"
+#include "tests/helpers/MalformedTexts.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>
@@ -310,4 +313,87 @@ TEST (AppPrefs, AFileThatIsRefusedGivesTheDefaultsAndIsReplacedOnlyWhenAPreferen
             EXPECT_FALSE (isRegularFile (file)) << "only a regular file is replaced";
         }
     }
+}
+
+TEST (AppPrefs, AFileJucesParserHangsOrOverflowsOnIsReadOrRefusedInOnePass)
+{
+    TemporaryHome home;
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int expectedOnsetSource; // -1: every key at its default
+    };
+
+    const Case cases[] = {
+        { "an instruction before text", malformed::settingsWithInstructionBeforeText, -1 },
+        { "an instruction before text, then a value",
+          "<PROPERTIES><?p?>x<VALUE name=\"optStartupOnsetSrc\" val=\"2\"/></PROPERTIES>", 2 },
+        { "200,000 overlong '<'", malformed::settingsNestedInOverlongTags(), -1 },
+        { "a lone lead byte in a value", "<PROPERTIES><VALUE name=\"optStartupOnsetSrc\" val=\"\xC9\"/></PROPERTIES>", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (home.settingsFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        const HangWatchdog watchdog (c.what);
+        const auto values = readAppPrefsFile (home.settingsFile());
+        EXPECT_EQ (values.size(), c.expectedOnsetSource < 0 ? 0 : 1);
+
+        AppPrefsFile prefs;
+        EXPECT_EQ (prefs.getIntValue (AppPrefKeys::startupOnsetSource, -1), c.expectedOnsetSource);
+    }
+}
+
+TEST (AppPrefs, ValuesAreWhatJucesOwnReadingGivesThem)
+{
+    // Values JUCE stored as elements, text or CDATA because they looked like XML, every
+    // kind of reference, and names in another case, each as JUCE reads it.
+    const char* documents[] = {
+        "<PROPERTIES><VALUE name=\"lastFileChooserDir\"><folder path=\"/x\"/></VALUE></PROPERTIES>",
+        "<PROPERTIES>\n  <VALUE name=\"lastFileChooserDir\">\n    <a x='1' x=\"2\" y=\"&lt;&#9;&#233;&#128512;&quot;\">\n"
+        "      <b></b>text &amp; more<![CDATA[<raw> ]]><!-- c -->\n    </a>\n  </VALUE>\n</PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"lastFileChooserDir\">/tmp/a &lt;b&gt; `^</VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"optStartupOnsetSrc\"><![CDATA[1]]><x/></VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"optStickySend\" val=\"0\">  \n\t </VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"optStickySend\">a<!-- c -->b&#13;\r\nc\rd</VALUE></PROPERTIES>",
+        "<properties><value name=\"optStickySend\" name=\"x\" val=\"0\" val=\"1\"/><Value name=\"optStickyScGain\"/></properties>",
+        "<PROPERTIES><VALUE name=\"lastFileChooserDir\" val=\"&#9;&#10;&#13;&#1;&#128512;&quot;&apos;&amp;\"/>"
+        "<other><VALUE name=\"optStickySend\" val=\"1\"/></other></PROPERTIES>",
+    };
+
+    for (const auto* document : documents)
+    {
+        const auto text = OutsideText::fromUtf8 (document);
+        ASSERT_TRUE (text.has_value());
+        const auto ours = readAppPrefsText (*text);
+        ASSERT_TRUE (ours.has_value()) << document;
+
+        const auto juces = settingsByJucesReading (document);
+        EXPECT_EQ (ours->getAllKeys(), juces.getAllKeys()) << document;
+        EXPECT_EQ (ours->getAllValues(), juces.getAllValues()) << document;
+    }
+}
+
+TEST (AppPrefs, AFolderOfEveryKindOfCharacterReadsBack)
+{
+    TemporaryHome home;
+    juce::String folder ("/tmp/\t\n\r & < > \" ' ` ");
+
+    for (juce::juce_wchar c = 1; c < 32; ++c)
+        folder += juce::String::charToString (c);
+
+    folder += juce::String (juce::CharPointer_UTF8 ("\xc3\xa9 \xef\xbf\xbf \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf"));
+
+    {
+        AppPrefsFile prefs;
+        prefs.setValue (AppPrefKeys::lastFileChooserDir, folder);
+        ASSERT_TRUE (prefs.saveIfNeeded());
+    }
+
+    AppPrefsFile reread;
+    EXPECT_EQ (reread.getValue (AppPrefKeys::lastFileChooserDir), folder);
 }

@@ -2,6 +2,8 @@
 // versions, and refusal of everything it cannot use.
 
 #include "processor/state/ExternalXml.h"
+#include "tests/helpers/HangWatchdog.h"
+#include "tests/helpers/MalformedTexts.h"
 #include "tests/helpers/ProcessorState.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,17 @@ TEST (PluginState, UnusableBlocksChangeNothing)
         { "a document type with entities", stateBlockWithText (laughs) },
         { "an entity declaration", stateBlockWithText (stateText ("", "<!ENTITY x \"y\">" + param ("feedbackA", "0.5"))) },
         { "elements nested too deeply", stateBlockWithText (stateText ("", param ("feedbackA", "0.5") + nestedElements (300))) },
+        // Not well-formed UTF-8: refused at the gate, before any reader looks.
+        { "a reference ending in an overlong ';'", stateBlockWithBytes (malformed::stateWithOverlongReferenceEnd) },
+        { "an overlong '<'", stateBlockWithBytes (malformed::stateWithOverlongTagStart) },
+        { "a lone lead byte", stateBlockWithBytes ("<PulsotropeParams><PARAM id=\"feedbackA\" value=\"0.5\xC9\"/></PulsotropeParams>") },
+        { "a surrogate", stateBlockWithBytes ("<PulsotropeParams><PARAM id=\"\xED\xA0\x80\" value=\"1\"/></PulsotropeParams>") },
+        { "above U+10FFFF", stateBlockWithBytes ("<PulsotropeParams><PARAM id=\"\xF4\x90\x80\x80\" value=\"1\"/></PulsotropeParams>") },
+        { "a sequence cut short at the end", stateBlockWithBytes ("<PulsotropeParams/>\xE2\x82") },
+        // References to no character, and binary data for a value tree.
+        { "a reference to 0", stateBlockWithText (stateText ("", param ("feedbackA", "0.5&#0;"))) },
+        { "a reference beyond U+10FFFF", stateBlockWithText (stateText ("", param ("feedbackA", "&#4294967345;"))) },
+        { "a binary value", stateBlockWithText (stateText ("", "<PARAM base64:value=\"0.\" id=\"feedbackA\" value=\"0.5\"/>")) },
     };
 
     for (const auto& c : cases)
@@ -168,7 +181,10 @@ TEST (PluginState, UnusableBlocksChangeNothing)
         const auto before = stateOf (processor);
         ChangeCounter changes (processor);
 
-        processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        {
+            const HangWatchdog watchdog (c.what);
+            processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        }
 
         EXPECT_EQ (stateOf (processor), before) << c.what;
         EXPECT_EQ (changes.take(), 0) << c.what;

@@ -3,10 +3,13 @@
 // what goes out comes back in unchanged.
 
 #include "tests/helpers/FileSizeLimit.h"
+#include "tests/helpers/HangWatchdog.h"
+#include "tests/helpers/MalformedTexts.h"
 #include "tests/helpers/ProcessorState.h"
 #include "tests/unit/editor/TopBarFixture.h"
 
 #include "processor/state/AppPrefs.h"
+#include "processor/state/StateTrees.h"
 
 #include <sys/stat.h>
 
@@ -593,4 +596,152 @@ TEST_F (ExchangeTest, TheSettingsFileIsNeverLeftCutShort)
     // The next save that succeeds takes it.
     chooseThrough (TopPanel::bankExport, deepFolder.getChildFile ("c.xml"));
     EXPECT_EQ (storedSettingsFolder(), deepFolder.getFullPathName());
+}
+
+TEST_F (ExchangeTest, MalformedTextIsRefusedWithTheMessageOfItsPathAndChangesNothing)
+{
+    processor.loadFromSlot (60);
+    const auto bankBefore = bankText();
+    const auto valuesBefore = allValues (processor);
+
+    const auto writeBytes = [this] (const juce::String& name, const std::string& bytes)
+    {
+        const auto file = folder.getFile (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    };
+
+    // A preset file whose name's reference ends in an overlong ';', and one in Latin-1.
+    for (const auto& file : { writeBytes ("overlong.ptrope.xml", malformed::presetWithOverlongReferenceEnd),
+                              writeBytes ("latin1.ptrope.xml", "<Slot name=\"Caf\xE9\"><PulsotropeParams/></Slot>") })
+    {
+        const HangWatchdog watchdog ("importing " + file.getFileName().toStdString());
+        chooseThrough (TopPanel::presetImport, file);
+        desktop.answerDialog (1);
+        expectOnlyFailure ("Import preset", "Could not import preset.");
+    }
+
+    // Clipboard text as JUCE's X11 clipboard hands it over, its bytes unchecked.
+    const auto unchecked = [] (const std::string& bytes) { return juce::String::fromUTF8 (bytes.data(), (int) bytes.size()); };
+
+    {
+        const HangWatchdog watchdog ("pasting");
+        desktop.clipboard = unchecked (malformed::clipboardWithLoneLeadByte);
+        topPanel->handlePresetMgmtMenuResult (TopPanel::presetPaste);
+        desktop.answerDialog (1);
+        expectOnlyFailure ("Paste", "Could not import the preset.");
+
+        desktop.clipboard = unchecked ("no preset \xC0\xBC here \xE2\x82");
+        topPanel->handlePresetMgmtMenuResult (TopPanel::presetPaste);
+        expectOnlyFailure ("Paste", "Clipboard does not contain a Pulsotrope preset.");
+    }
+
+    // A bank one of whose names holds a surrogate.
+    {
+        const HangWatchdog watchdog ("importing a bank");
+        chooseThrough (TopPanel::bankImport, writeBytes ("surrogate.xml", "<PresetBank><Slot index=\"3\" name=\"\xED\xA0\x80\"><PulsotropeParams/></Slot></PresetBank>"));
+        desktop.answerMessageBox (1);
+        expectOnlyFailure ("Import bank", "File is not a valid Pulsotrope preset bank.");
+    }
+
+    EXPECT_EQ (bankText(), bankBefore);
+    EXPECT_EQ (allValues (processor), valuesBefore);
+
+    // And the plug-in goes on working: a real preset still pastes.
+    desktop.clipboard = presetDocument;
+    topPanel->handlePresetMgmtMenuResult (TopPanel::presetPaste);
+    desktop.answerDialog (1);
+    EXPECT_TRUE (desktop.idle());
+    EXPECT_EQ (processor.getSlotName (60), "From a file");
+}
+
+TEST_F (ExchangeTest, EveryCharacterANameOrIdentifierHoldsReadsBackThroughEveryPath)
+{
+    // JUCE's writer writes every character but letters, digits and some punctuation as a
+    // reference ("&#9;", "&#128512;"), control characters too, which XML 1.0 forbids: the
+    // reader takes them all back.
+    juce::String controls;
+
+    for (juce::juce_wchar c = 1; c < 32; ++c)
+        controls += juce::String::charToString (c);
+
+    const juce::String names[] = {
+        "tab\there",
+        "new\nline, return\r, both\r\n",
+        controls + juce::String::charToString (0x7f),
+        utf8 ("C1 \xc2\x80\xc2\x9f, Latin \xc3\xa9\xc3\xbc\xc3\x9f, replacement \xef\xbf\xbd, noncharacters \xef\xbf\xbe\xef\xbf\xbf"),
+        utf8 ("beyond the BMP \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf"),
+        "& < > \" ' ` ^ ~ \\",
+        "&amp; &#38; &lt; ]]> <!-- --> <?x?>",
+        "  leading and trailing  ",
+    };
+
+    const auto foreignParamOf = [] (const juce::ValueTree& slot, const juce::String& id)
+    {
+        return findParamChild (slot.getChild (0), id).getProperty ("value").toString();
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.toStdString());
+        clearSettings();
+
+        processor.loadFromSlot (0);
+        processor.saveToSlot (5);
+        processor.renameSlot (5, name);
+
+        // A parameter of another version, whose identifier holds the same characters.
+        {
+            const juce::ScopedLock lock (processor.presetBankLock);
+            processor.findSlotChild (5).getChild (0).appendChild (makeParamChild (name, 0.25f), nullptr);
+        }
+
+        processor.loadFromSlot (5);
+
+        const auto expectSlot = [&] (const juce::ValueTree& slot, const char* path)
+        {
+            ASSERT_TRUE (slot.isValid()) << path;
+            EXPECT_EQ (slot.getProperty ("name").toString(), name) << path;
+            EXPECT_EQ (foreignParamOf (slot, name), "0.25") << path;
+        };
+
+        // A host state.
+        {
+            PulsotropeProcessor restored;
+            restore (restored, stateOf (processor));
+            expectSlot (restored.findSlotChild (5), "host state");
+        }
+
+        // An exported file, imported into slot 9.
+        const auto presetFile = folder.getFile ("exported.ptrope.xml");
+        chooseThrough (TopPanel::presetExport, presetFile);
+        chooseThrough (TopPanel::presetImport, presetFile);
+        desktop.answerDialog (1, { { "slot", "9" } });
+
+        if (! desktop.messageBoxes.empty())
+            desktop.answerMessageBox (1);
+
+        EXPECT_TRUE (desktop.idle());
+        expectSlot (processor.findSlotChild (9), "file");
+
+        // The clipboard, pasted into slot 10.
+        processor.loadFromSlot (5);
+        topPanel->handlePresetMgmtMenuResult (TopPanel::presetCopy);
+        topPanel->handlePresetMgmtMenuResult (TopPanel::presetPaste);
+        desktop.answerDialog (1, { { "slot", "10" } });
+
+        if (! desktop.messageBoxes.empty())
+            desktop.answerMessageBox (1);
+
+        EXPECT_TRUE (desktop.idle());
+        expectSlot (processor.findSlotChild (10), "clipboard");
+
+        // A bank, exported and imported again.
+        const auto bankFile = folder.getFile ("bank.xml");
+        chooseThrough (TopPanel::bankExport, bankFile);
+        chooseThrough (TopPanel::bankImport, bankFile);
+        desktop.answerMessageBox (1);
+        EXPECT_TRUE (desktop.idle());
+        expectSlot (processor.findSlotChild (5), "bank");
+    }
 }
