@@ -86,32 +86,6 @@ std::optional<std::string> utf8OfUtf16 (const unsigned char* units, size_t size,
 }
 } // namespace
 
-void appendUtf8 (std::string& text, char32_t c)
-{
-    if (c < 0x80)
-    {
-        text += (char) c;
-    }
-    else if (c < 0x800)
-    {
-        text += (char) (0xc0 | (c >> 6));
-        text += (char) (0x80 | (c & 0x3f));
-    }
-    else if (c < 0x10000)
-    {
-        text += (char) (0xe0 | (c >> 12));
-        text += (char) (0x80 | ((c >> 6) & 0x3f));
-        text += (char) (0x80 | (c & 0x3f));
-    }
-    else
-    {
-        text += (char) (0xf0 | (c >> 18));
-        text += (char) (0x80 | ((c >> 12) & 0x3f));
-        text += (char) (0x80 | ((c >> 6) & 0x3f));
-        text += (char) (0x80 | (c & 0x3f));
-    }
-}
-
 bool isWellFormedUtf8 (std::string_view bytes) noexcept
 {
     for (size_t i = 0; i < bytes.size();)

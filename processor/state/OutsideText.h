@@ -26,8 +26,37 @@ bool isWellFormedUtf8 (std::string_view bytes) noexcept;
     back. */
 juce::String withMalformedBytesReplaced (const juce::String& text);
 
-/** Appends the UTF-8 form of `character`, which must be a Unicode scalar value. */
-void appendUtf8 (std::string& text, char32_t character);
+/** Appends the UTF-8 form of `c`, which must be a Unicode scalar value. */
+inline void appendUtf8 (std::string& text, char32_t c)
+{
+    if (c < 0x80)
+    {
+        text += (char) c;
+        return;
+    }
+
+    char bytes[4];
+    size_t length = 0;
+
+    if (c < 0x800)
+    {
+        bytes[length++] = (char) (0xc0 | (c >> 6));
+    }
+    else if (c < 0x10000)
+    {
+        bytes[length++] = (char) (0xe0 | (c >> 12));
+        bytes[length++] = (char) (0x80 | ((c >> 6) & 0x3f));
+    }
+    else
+    {
+        bytes[length++] = (char) (0xf0 | (c >> 18));
+        bytes[length++] = (char) (0x80 | ((c >> 12) & 0x3f));
+        bytes[length++] = (char) (0x80 | ((c >> 6) & 0x3f));
+    }
+
+    bytes[length++] = (char) (0x80 | (c & 0x3f));
+    text.append (bytes, length);
+}
 
 /** Text from outside that passed the gate: well-formed UTF-8, ending before its first 0
     byte as every juce::String and C string does (what follows a 0 is never read). Only

@@ -33,15 +33,69 @@ int digitValue (char c, bool hex)
     return -1;
 }
 
-// The longest reference the scanner takes: "&#" and 12 decimal digits and ';'.
-constexpr size_t longestReference = 15;
+/** The reference whose '&' is at(0); `at` gives the byte at an offset, 0 past the end of
+    the text. Bytes are read in order and never beyond the first 0, which matches nothing. */
+template <typename ByteAt>
+PlainXmlScanner::Reference readReferenceAt (ByteAt at) noexcept
+{
+    static constexpr std::pair<std::string_view, char32_t> namedReferences[] = {
+        { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' }
+    };
+
+    const PlainXmlScanner::Reference refused { 0, 0 };
+
+    if (at (0) != '&')
+        return refused;
+
+    // Named references in any case, as JUCE compares them; byte by byte, so that no
+    // character outside ASCII can stand for a letter of the name.
+    for (const auto& [name, character] : namedReferences)
+    {
+        size_t k = 0;
+
+        while (k < name.size() && lowerCase (at (k + 1)) == name[k])
+            ++k;
+
+        if (k == name.size())
+            return { character, name.size() + 1 };
+    }
+
+    if (at (1) != '#')
+        return refused;
+
+    size_t i = 2;
+    const bool hex = at (i) == 'x' || at (i) == 'X';
+
+    if (hex)
+        ++i;
+
+    const auto digitsStart = i;
+    const size_t maxDigits = hex ? 8 : 12;
+    unsigned long long code = 0;
+
+    for (int digit; (digit = digitValue (at (i), hex)) >= 0; ++i)
+    {
+        if (i - digitsStart == maxDigits)
+            return refused;
+
+        code = code * (hex ? 16 : 10) + (unsigned long long) digit;
+    }
+
+    if (i == digitsStart || at (i) != ';')
+        return refused;
+
+    if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return refused;
+
+    return { (char32_t) code, i + 1 };
+}
 
 /** Appends the character of the reference at `text[i]` and returns where the reference
     ends, exactly where the scanner saw it end; one it would not have read stays as it is
     written. */
 size_t appendReference (std::string& decoded, std::string_view text, size_t i)
 {
-    const auto reference = PlainXmlScanner::readReference (text.substr (i, longestReference));
+    const auto reference = PlainXmlScanner::readReference (text.substr (i));
 
     if (reference.length == 0)
     {
@@ -56,52 +110,7 @@ size_t appendReference (std::string& decoded, std::string_view text, size_t i)
 
 PlainXmlScanner::Reference PlainXmlScanner::readReference (std::string_view text) noexcept
 {
-    static constexpr std::pair<std::string_view, char32_t> namedReferences[] = {
-        { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' }
-    };
-
-    const Reference refused { 0, 0 };
-
-    if (text.empty() || text[0] != '&')
-        return refused;
-
-    // Named references in any case, as JUCE compares them; byte by byte, so that no
-    // character outside ASCII can stand for a letter of the name.
-    for (const auto& [name, character] : namedReferences)
-    {
-        if (text.size() > name.size()
-            && std::equal (name.begin(), name.end(), text.begin() + 1, [] (char a, char b) { return a == lowerCase (b); }))
-            return { character, name.size() + 1 };
-    }
-
-    if (text.size() < 2 || text[1] != '#')
-        return refused;
-
-    size_t i = 2;
-    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
-
-    if (hex)
-        ++i;
-
-    const auto digitsStart = i;
-    const size_t maxDigits = hex ? 8 : 12;
-    unsigned long long code = 0;
-
-    for (; i < text.size() && digitValue (text[i], hex) >= 0; ++i)
-    {
-        if (i - digitsStart == maxDigits)
-            return refused;
-
-        code = code * (hex ? 16 : 10) + (unsigned long long) digitValue (text[i], hex);
-    }
-
-    if (i == digitsStart || i >= text.size() || text[i] != ';')
-        return refused;
-
-    if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-        return refused;
-
-    return { (char32_t) code, i + 1 };
+    return readReferenceAt ([text] (size_t k) { return k < text.size() ? text[k] : '\0'; });
 }
 
 std::string PlainXmlScanner::decodeAttributeValue (std::string_view raw)
@@ -111,9 +120,15 @@ std::string PlainXmlScanner::decodeAttributeValue (std::string_view raw)
 
     for (size_t i = 0; i < raw.size();)
     {
-        const auto reference = std::min (raw.find ('&', i), raw.size());
-        text.append (raw.data() + i, reference - i);
-        i = reference < raw.size() ? appendReference (text, raw, reference) : reference;
+        if (raw[i] == '&')
+        {
+            i = appendReference (text, raw, i);
+            continue;
+        }
+
+        const auto plainEnd = std::min (raw.find ('&', i), raw.size());
+        text.append (raw.data() + i, plainEnd - i);
+        i = plainEnd;
     }
 
     return text;
@@ -278,8 +293,9 @@ bool PlainXmlScanner::skipName() noexcept
 
 bool PlainXmlScanner::skipReference() noexcept
 {
-    // Never beyond the text's 0 byte.
-    const auto reference = readReference (std::string_view (p, strnlen (p, longestReference)));
+    // The text ends with a 0 byte, which ends the reference too.
+    const auto* text = p;
+    const auto reference = readReferenceAt ([text] (size_t k) { return text[k]; });
     p += reference.length;
     return reference.length > 0;
 }

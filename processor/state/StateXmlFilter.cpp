@@ -81,14 +81,31 @@ std::array<std::optional<Attribute>, N> firstAttributes (std::string_view attrib
     return found;
 }
 
-void appendAttribute (std::string& text, const Attribute& attribute)
+/** The kept text in pieces, each a view of the state's text or of a constant: the pieces
+    of an element move into its parent's, and the bytes are copied once, when the whole
+    kept text is joined. */
+using Pieces = std::vector<std::string_view>;
+
+void appendAttribute (Pieces& pieces, const Attribute& attribute)
 {
-    text += ' ';
-    text += attribute.name;
-    text += '=';
-    text += attribute.quote;
-    text += attribute.rawValue;
-    text += attribute.quote;
+    const std::string_view quote (attribute.quote == '"' ? "\"" : "'");
+    pieces.insert (pieces.end(), { " ", attribute.name, "=", quote, attribute.rawValue, quote });
+}
+
+std::string joined (const Pieces& pieces)
+{
+    size_t size = 0;
+
+    for (const auto& piece : pieces)
+        size += piece.size();
+
+    std::string text;
+    text.reserve (size);
+
+    for (const auto& piece : pieces)
+        text.append (piece.data(), piece.size());
+
+    return text;
 }
 
 /** The children of one parameter state that are kept: the "PARAM" element that applies
@@ -123,15 +140,15 @@ public:
     /** The order number of a child element whose text comes later (addElement). */
     size_t reserveElement() { return order++; }
 
-    void addElement (size_t elementOrder, std::string text) { elements.push_back ({ elementOrder, std::move (text) }); }
+    void addElement (size_t elementOrder, Pieces pieces) { elements.push_back ({ elementOrder, std::move (pieces) }); }
 
-    void appendTo (std::string& text) const
+    void appendTo (Pieces& pieces) const
     {
         struct Item
         {
             size_t order;
             const ChosenParam* param;
-            const std::string* element;
+            const Pieces* element;
         };
 
         std::vector<Item> inOrder;
@@ -151,9 +168,9 @@ public:
         for (const auto& item : inOrder)
         {
             if (item.param != nullptr)
-                appendParam (text, *item.param);
+                appendParam (pieces, *item.param);
             else
-                text += *item.element;
+                pieces.insert (pieces.end(), item.element->begin(), item.element->end());
         }
     }
 
@@ -168,12 +185,12 @@ private:
     std::vector<std::optional<ChosenParam>> chosen;
     std::vector<ChosenParam> foreign;
     std::unordered_map<std::string, size_t> foreignIndex;
-    std::vector<std::pair<size_t, std::string>> elements;
+    std::vector<std::pair<size_t, Pieces>> elements;
     size_t order = 0;
 
-    static void appendParam (std::string& text, const ChosenParam& param)
+    static void appendParam (Pieces& text, const ChosenParam& param)
     {
-        text += "<PARAM";
+        text.push_back ("<PARAM");
 
         // As they were written, which is the order the tree keeps them in.
         const bool valueFirst = param.value.has_value() && param.value->rawValue.data() < param.id.rawValue.data();
@@ -186,7 +203,7 @@ private:
         if (param.value.has_value() && ! valueFirst)
             appendAttribute (text, *param.value);
 
-        text += "/>";
+        text.push_back ("/>");
     }
 };
 
@@ -264,7 +281,7 @@ private:
     {
         Kind kind;
         std::string_view name;
-        std::string text;
+        Pieces text;
         std::optional<ParameterStateChildren> children; // of a parameter state
         size_t order = 0;                                // in its parent's children, for one in a parameter state
         bool sawElement = false;
@@ -349,7 +366,7 @@ private:
 
     bool openElement (Kind kind, std::string_view name, std::string_view attributes, std::initializer_list<std::string_view> keptAttributes)
     {
-        Frame frame { kind, name, "<" + std::string (name), {}, 0, false };
+        Frame frame { kind, name, { "<", name }, {}, 0, false };
         std::vector<std::string_view> written;
 
         PlainXmlScanner::forEachAttribute (attributes, [&] (const Attribute& attribute)
@@ -362,7 +379,7 @@ private:
             }
         });
 
-        frame.text += '>';
+        frame.text.push_back (">");
 
         if (kind == Kind::parameters)
             frame.children.emplace (parameterIndex.size());
@@ -382,16 +399,14 @@ private:
         if (frame.children.has_value())
             frame.children->appendTo (frame.text);
 
-        frame.text += "</";
-        frame.text += frame.name;
-        frame.text += '>';
+        frame.text.insert (frame.text.end(), { "</", frame.name, ">" });
 
         if (open.empty())
-            kept = std::move (frame.text);
+            kept = joined (frame.text);
         else if (open.back().children.has_value())
             open.back().children->addElement (frame.order, std::move (frame.text));
         else
-            open.back().text += frame.text;
+            open.back().text.insert (open.back().text.end(), frame.text.begin(), frame.text.end());
     }
 
     void offerParam (ParameterStateChildren& children, std::string_view attributes)
