@@ -38,7 +38,6 @@ void OnsetDetectorBurg::processPair (OnsetDetectorBurg& a, const float* xA, floa
                                      float* onsetsA, float* onsetsB, int numSamples) noexcept
 {
     using Quad = pulsotrope::simd::Lanes<4>::Floats;
-    using Selection = pulsotrope::simd::Lanes<4>::FloatBits;
 
     // Local copies the compiler can keep in registers; the ring stays where it is.
     auto stateA = a.state, stateB = b.state;
@@ -64,7 +63,7 @@ void OnsetDetectorBurg::processPair (OnsetDetectorBurg& a, const float* xA, floa
         for (int i = 0; i < count; ++i)
         {
             energies += coefficients * (Quad { errorsA[i], errorsA[i], errorsB[i], errorsB[i] } - energies);
-            const auto slow = __builtin_shuffle (energies, Selection { 1, 1, 3, 3 });
+            const auto slow = __builtin_shufflevector (energies, energies, 1, 1, 3, 3);
             const auto ratios = energies / (slow > floor ? slow : floor);
             onsetsA[start + i] = decide (decisionsA, ratios[0], i);
             onsetsB[start + i] = decide (decisionsB, ratios[2], i);
@@ -177,7 +176,6 @@ void OnsetDetectorBurg::burgPair (OnsetDetectorBurg& detectorA, OnsetDetectorBur
     constexpr std::size_t n = frameLength;
     using Pair = pulsotrope::simd::Lanes<2>::Floats; // one sample of both
     using Quad = pulsotrope::simd::Lanes<4>::Floats; // two samples of both, or the sums
-    using Selection = pulsotrope::simd::Lanes<4>::FloatBits;
 
     const auto load = [] (const float* values, auto vector) noexcept
     {
@@ -232,8 +230,8 @@ void OnsetDetectorBurg::burgPair (OnsetDetectorBurg& detectorA, OnsetDetectorBur
             const auto fi = load (f->data() + 2 * i, Quad {});
             const auto gPrev = load (g->data() + 2 * i - 2, Quad {});
             const auto num = fi * gPrev, den = fi * fi + gPrev * gPrev;
-            sums += __builtin_shuffle (num, den, Selection { 0, 1, 4, 5 });
-            sums += __builtin_shuffle (num, den, Selection { 2, 3, 6, 7 });
+            sums += __builtin_shufflevector (num, den, 0, 1, 4, 5);
+            sums += __builtin_shufflevector (num, den, 2, 3, 6, 7);
         });
 
         const auto kA = reflect (sums[0], sums[2], m, a);

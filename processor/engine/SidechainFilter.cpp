@@ -47,7 +47,7 @@ void SidechainFilter::setRange (float requestedHighPass, float requestedLowPass)
 void SidechainFilter::computeHighPass() noexcept { highPass.setCutoff (highPassFrequency, sampleRate, true); }
 void SidechainFilter::computeLowPass() noexcept  { lowPass.setCutoff (lowPassFrequency, sampleRate, false); }
 
-void SidechainFilter::Section::setCutoff (double frequency, double rate, bool highPass) noexcept
+void SidechainFilter::Section::setCutoff (double frequency, double rate, bool isHighPass) noexcept
 {
     // Pre-warped like the bilinear sections, and kept just below Nyquist the same way.
     constexpr double pi = 3.14159265358979323846;
@@ -67,7 +67,7 @@ void SidechainFilter::Section::setCutoff (double frequency, double rate, bool hi
     a22 = 1.0 - 2.0 * h3;
     in2 = 2.0 * h3;
 
-    if (highPass)
+    if (isHighPass)
     {
         out0 = 1.0 - k * h2 - h3;
         out1 = -k * h1 - h2;

@@ -53,7 +53,7 @@ private:
         /** k = 1/Q of a Butterworth response. */
         static constexpr double damping = 1.41421356237;
 
-        void setCutoff (double frequency, double sampleRate, bool highPass) noexcept;
+        void setCutoff (double frequency, double sampleRate, bool isHighPass) noexcept;
         void reset() noexcept { s1 = s2 = 0.0; }
         bool hasFiniteState() const noexcept;
 

@@ -447,7 +447,7 @@ TEST (PresetBank, ExportAndImportRoundTrip)
     for (const auto& [id, value] : savedValues)
     {
         const bool excluded = std::any_of (std::begin (exchangeExcluded), std::end (exchangeExcluded),
-                                           [&] (const char* e) { return id == e; });
+                                           [&, name = id] (const char* e) { return name == e; });
         EXPECT_NEAR (plain (other, id), excluded ? otherValues.at (id) : value, tolerance (other, id)) << id;
     }
 
