@@ -226,8 +226,6 @@ public:
     juce::ValueTree findSlotChild (int slot) const;
     void loadFromSlot (int slot);
     void saveToSlot (int slot);
-    /** A byte of `name` that begins no well-formed UTF-8 sequence is stored as U+FFFD, so
-        that the name writes and reads back whatever a dialog's field took in. */
     void renameSlot (int slot, const juce::String& name);
     bool exportSlotToFile (int slot, const juce::File& file);
     bool importSlotFromFile (int slot, const juce::File& file);

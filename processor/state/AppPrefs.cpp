@@ -4,7 +4,6 @@
 #include "processor/state/ExternalXml.h"
 #include "processor/state/PlainXmlScanner.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,12 +40,6 @@ bool isAppPrefKey (const juce::String& name)
 namespace
 {
 using Attribute = PlainXmlScanner::Attribute;
-
-bool equalsIgnoringCase (std::string_view a, std::string_view b)
-{
-    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [&lower] (char x, char y) { return lower (x) == lower (y); });
-}
 
 juce::String stringOf (std::string_view utf8) { return juce::String::fromUTF8 (utf8.data(), (int) utf8.size()); }
 
@@ -214,7 +207,7 @@ std::optional<juce::StringPairArray> readAppPrefsText (const OutsideText& text)
     juce::StringPairArray values (false);
     std::optional<ValueElement> current;
 
-    if (scanner.next() != PlainXmlScanner::Token::startTag || ! equalsIgnoringCase (scanner.name(), "PROPERTIES"))
+    if (scanner.next() != PlainXmlScanner::Token::startTag || ! equalsIgnoringAsciiCase (scanner.name(), "PROPERTIES"))
         return std::nullopt;
 
     const auto finishValue = [&]
@@ -241,7 +234,7 @@ std::optional<juce::StringPairArray> readAppPrefsText (const OutsideText& text)
 
                 if (level == 2)
                 {
-                    if (! equalsIgnoringCase (scanner.name(), "VALUE"))
+                    if (! equalsIgnoringAsciiCase (scanner.name(), "VALUE"))
                         break;
 
                     current = ValueElement { stringOf (firstAttribute (scanner.attributeText(), "name")),

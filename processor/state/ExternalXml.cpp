@@ -1,25 +1,15 @@
 #include "processor/state/ExternalXml.h"
 
 #include "processor/state/ExternalFiles.h"
+#include "processor/state/PlainXmlScanner.h"
 
 #include <cstring>
 
 namespace
 {
-bool startsWithIgnoringCase (std::string_view text, std::string_view upperCasePrefix) noexcept
+bool startsWithIgnoringCase (std::string_view text, std::string_view prefix) noexcept
 {
-    if (text.size() < upperCasePrefix.size())
-        return false;
-
-    for (size_t i = 0; i < upperCasePrefix.size(); ++i)
-    {
-        const auto c = text[i];
-
-        if ((c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c) != upperCasePrefix[i])
-            return false;
-    }
-
-    return true;
+    return equalsIgnoringAsciiCase (text.substr (0, prefix.size()), prefix);
 }
 } // namespace
 

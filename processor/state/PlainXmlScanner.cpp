@@ -108,6 +108,12 @@ size_t appendReference (std::string& decoded, std::string_view text, size_t i)
 }
 } // namespace
 
+bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept
+{
+    return a.size() == b.size()
+        && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return lowerCase (x) == lowerCase (y); });
+}
+
 PlainXmlScanner::Reference PlainXmlScanner::readReference (std::string_view text) noexcept
 {
     return readReferenceAt ([text] (size_t k) { return k < text.size() ? text[k] : '\0'; });

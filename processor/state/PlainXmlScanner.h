@@ -3,6 +3,11 @@
 #include <string>
 #include <string_view>
 
+/** Whether `a` and `b` are the same bytes but for the case of ASCII letters: how the
+    names this plug-in looks for (all ASCII) are compared, as JUCE compares names in any
+    case. */
+bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept;
+
 /** Walks the tags of an XML text one at a time, without recursion, as JUCE's parser reads
     them, as long as the text keeps to plain XML: names, quoted attributes, the five named
     and the numeric character references, comments, CDATA sections and processing
@@ -67,8 +72,8 @@ public:
     template <typename Visit>
     static void forEachAttribute (std::string_view text, Visit&& visit);
 
-    /** A reference at `p`, which points at its '&': the character it names and how many
-        bytes it takes, ';' included; a length of 0 when the scanner would refuse it. */
+    /** The reference that `fromAmpersand` begins with: the character it names and how
+        many bytes it takes, ';' included; a length of 0 when the scanner would refuse it. */
     struct Reference
     {
         char32_t character;

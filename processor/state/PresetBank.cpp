@@ -244,7 +244,7 @@ void PulsotropeProcessor::renameSlot (int slot, const juce::String& name)
         if (! stored.isValid())
             return;
 
-        stored.setProperty (nameProperty, withMalformedBytesReplaced (name), nullptr);
+        stored.setProperty (nameProperty, name, nullptr);
     }
 
     sendBankChangeMessage();

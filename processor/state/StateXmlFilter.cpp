@@ -17,19 +17,9 @@ using Attribute = PlainXmlScanner::Attribute;
 
 constexpr int lastSlot = 127;
 
-bool equalsIgnoringCase (std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y)
-                       { return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) x)
-                             == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) y); });
-}
-
-std::string decode (std::string_view raw) { return PlainXmlScanner::decodeAttributeValue (raw); }
-
 juce::String decodedString (const Attribute& attribute)
 {
-    const auto text = decode (attribute.rawValue);
+    const auto text = PlainXmlScanner::decodeAttributeValue (attribute.rawValue);
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
@@ -299,7 +289,7 @@ private:
     {
         switch (document)
         {
-            case StateDocument::hostState:  return equalsIgnoringCase (name, PARAMETER_STATE_TYPE);
+            case StateDocument::hostState:  return equalsIgnoringAsciiCase (name, PARAMETER_STATE_TYPE);
             case StateDocument::presetSlot: return name == "Slot";
             case StateDocument::presetBank: return name == "PresetBank";
         }
@@ -419,7 +409,7 @@ private:
         if (value.has_value() && ! isReadableValue (*value))
             return;
 
-        auto decodedId = decode (id->rawValue);
+        auto decodedId = PlainXmlScanner::decodeAttributeValue (id->rawValue);
         const auto parameter = std::lower_bound (parameterIndex.begin(), parameterIndex.end(), decodedId,
                                                  [] (const auto& entry, const std::string& key) { return entry.first < key; });
 

@@ -624,20 +624,3 @@ TEST (PresetBank, ExportReplacesOnlyARegularFile)
     }
 }
 
-TEST (PresetBank, ANameWithMalformedBytesIsStoredSoThatItReadsBack)
-{
-    // A dialog's field can hold what JUCE took from the clipboard unchecked; written as it
-    // is, a surrogate would become a reference that no reader takes, and the whole state
-    // with it.
-    PulsotropeProcessor processor;
-    processor.saveToSlot (5);
-    const std::string bytes ("Hall \xED\xA0\x80 \xC0\xBC live");
-    processor.renameSlot (5, juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
-
-    const auto stored = processor.getSlotName (5);
-    EXPECT_EQ (stored.toStdString(), "Hall \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD live");
-
-    PulsotropeProcessor restored;
-    restore (restored, stateOf (processor));
-    EXPECT_EQ (restored.getSlotName (5), stored);
-}

@@ -2,8 +2,23 @@
 
 #include "ui/editor/DialogPlacement.h"
 
+#include "processor/state/OutsideText.h"
+
 namespace
 {
+/** What a field takes in (typed, pasted, from an input method), with every byte that
+    begins no well-formed UTF-8 sequence as U+FFFD. JUCE hands over the clipboard's bytes
+    unchecked, and its editor and string operations step past the end of malformed text;
+    the filter sees new text before any of them does. */
+class WellFormedTextFilter final : public juce::TextEditor::InputFilter
+{
+public:
+    juce::String filterNewText (juce::TextEditor&, const juce::String& newInput) override
+    {
+        return withMalformedBytesReplaced (newInput);
+    }
+};
+
 /** The dialog's window: it gives a field the keyboard focus a moment after it opens, on a
     timer of its own, so that nothing stays pending once the window is gone. */
 class FocusingAlertWindow final : public juce::AlertWindow,
@@ -42,7 +57,10 @@ std::unique_ptr<juce::AlertWindow> TopPanelDialog::createWindow() const
     auto window = std::make_unique<FocusingAlertWindow> (title, message, icon, nullptr);
 
     for (const auto& field : fields)
+    {
         window->addTextEditor (field.name, field.text, field.label);
+        window->getTextEditor (field.name)->setInputFilter (new WellFormedTextFilter(), true);
+    }
 
     for (const auto& button : buttons)
         window->addButton (button.text, button.result, button.shortcut);

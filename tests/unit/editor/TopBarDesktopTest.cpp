@@ -7,6 +7,8 @@
 #include "tests/helpers/XvfbDisplay.h"
 #include "tests/unit/editor/TopBarFixture.h"
 
+#include "processor/state/OutsideText.h"
+
 #include "ui/editor/OptionsPanel.h"
 #include "ui/editor/PrefsWindow.h"
 #include "ui/editor/PresetDialogs.h"
@@ -266,6 +268,41 @@ TEST_F (TopBarDesktopTest, CopyAndPasteThroughTheSystemClipboard)
     ASSERT_NE (findButton (*message, "OK"), nullptr);
     findButton (*message, "OK")->triggerClick();
     waitUntilNoModal();
+}
+
+TEST_F (TopBarDesktopTest, MalformedClipboardTextPastedIntoANameIsStoredSoThatItReadsBack)
+{
+    // As JUCE's X11 clipboard hands over another program's bytes: unchecked. Pasted as it
+    // is, the name field and the name's trimming would step past the end of the cut-short
+    // sequence, and a surrogate written into the state would make the whole state unreadable.
+    const std::string bytes ("Hall \xED\xA0\x80 \xC0\xBC live \xE2\x82");
+    juce::SystemClipboard::copyTextToClipboard (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+
+    processor.loadFromSlot (7);
+    topPanel->handlePresetMgmtMenuResult (TopPanel::presetRename);
+    auto* rename = dynamic_cast<juce::AlertWindow*> (waitForModal());
+    ASSERT_NE (rename, nullptr);
+    auto* name = rename->getTextEditor ("name");
+
+    // Pasted once the field has the keyboard, as the user can.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 2000;
+
+    while (! name->hasKeyboardFocus (true) && juce::Time::getMillisecondCounter() < giveUp)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    name->selectAll();
+    name->keyPressed (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_TRUE (isWellFormedUtf8 (name->getText().toRawUTF8())) << name->getText();
+    findButton (*rename, "OK")->triggerClick();
+    waitUntilNoModal();
+
+    const std::string replaced ("\xEF\xBF\xBD");
+    EXPECT_EQ (processor.getSlotName (7).toStdString(),
+               "Hall " + replaced + replaced + replaced + " " + replaced + replaced + " live " + replaced + replaced);
+
+    PulsotropeProcessor restored;
+    restore (restored, stateOf (processor));
+    EXPECT_EQ (restored.getSlotName (7), processor.getSlotName (7));
 }
 
 TEST_F (TopBarDesktopTest, PreferencesWindowIsMadeOnceAndKeptWhereTheUserLeftIt)
